@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace tolvane {
+
+inline constexpr std::size_t kChannelCount = 11;
+
+// Texts are bytes in the logs' 8-bit code page (Windows-1252): "\xB0" is the degree sign.
+struct ChannelInfo {
+  std::string_view Name;  // label padded with spaces to exactly kChannelNameWidth bytes
+  std::string_view Unit;
+};
+
+inline constexpr std::size_t kChannelNameWidth = 19;
+
+using ChannelTable = std::array<ChannelInfo, kChannelCount>;
+
+// Fills every entry with the satellite's fixed channel description; the index is the channel
+// number used everywhere (frame values, value boxes, chart).
+void InitChannelTable(ChannelTable& table);
+
+// The fixed description itself, for readers that need no table of their own.
+const ChannelTable& Channels();
+
+}  // namespace tolvane

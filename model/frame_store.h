@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_record.h"
+
+namespace tolvane {
+
+class FrameStore;
+
+// The frame list: entry k (from 0) is the frame-number text of k + 1. Its texts are made on
+// demand, so a log of millions of frames costs no string per frame.
+class FrameList {
+ public:
+  explicit FrameList(const FrameStore& store) : store_(&store) {}
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  std::string operator[](std::size_t index) const;
+
+ private:
+  const FrameStore* store_;
+};
+
+// The frames of the last scanned log, numbered from 1 in the order of their lines. Frames live
+// in fixed-size chunks so that growing the store never moves or copies the frames already held.
+class FrameStore {
+ public:
+  FrameStore() = default;
+  FrameStore(FrameStore&&) noexcept = default;
+  FrameStore& operator=(FrameStore&&) noexcept = default;
+
+  std::size_t FrameCount() const { return count_; }
+  FrameList List() const { return FrameList(*this); }
+
+  // Frame `number`, from 1 to FrameCount().
+  const FrameRecord& Frame(std::size_t number) const {
+    const std::size_t index = number - 1;
+    return chunks_[index / kChunkFrames][index % kChunkFrames];
+  }
+
+  void Append(const FrameRecord& frame);
+  void Clear();
+
+  // Bytes held for frames, for memory accounting.
+  std::size_t CapacityBytes() const { return chunks_.size() * kChunkFrames * sizeof(FrameRecord); }
+
+ private:
+  static constexpr std::size_t kChunkFrames = 16384;
+  std::vector<std::unique_ptr<FrameRecord[]>> chunks_;
+  std::size_t count_ = 0;
+};
+
+inline std::size_t FrameList::size() const { return store_->FrameCount(); }
+
+}  // namespace tolvane

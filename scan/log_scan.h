@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/frame_store.h"
+
+namespace tolvane {
+
+struct ScanOptions {
+  bool writeReport = true;
+  char decimalSeparator = '.';
+  // Called after each block of the log is read, with the bytes read so far and the file's size;
+  // returning false cancels the scan. May be empty.
+  std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)> progress;
+};
+
+struct ScanResult {
+  enum class Outcome {
+    Completed,  // the whole log was read
+    Cancelled,  // progress() asked to stop; the frames before that point were kept
+    LogFailed,  // the log could not be opened or read; the frame store is as it was
+  };
+  Outcome outcome = Outcome::Completed;
+  std::size_t frameCount = 0;
+  std::string logError;     // with LogFailed: names the log and the reason
+  std::string reportPath;   // the report's path when one was asked for, else empty
+  std::string reportError;  // names the report and why it is missing or incomplete; else empty
+
+  bool LogRead() const { return outcome != Outcome::LogFailed; }
+};
+
+// Reads the log from start to end. Every line holding "telemetry data:" yields one frame, decoded
+// into `store` in file order; with writeReport the TLM report is written beside the log as the
+// frames are decoded. Lines end at CR or CRLF; a lone LF stays inside its line. The log is opened
+// before anything else happens: a log that cannot be opened leaves every file and `store` as
+// they were. `store` is replaced only when the scan completes or is cancelled.
+ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOptions& options);
+
+}  // namespace tolvane

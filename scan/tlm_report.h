@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "model/frame_record.h"
+
+namespace tolvane {
+
+// The report's path: the log's path up to the first "." of its file name, then ".tlm"; a file
+// name without "." gets ".tlm" appended. Folders keep their dots, so the report lands beside the
+// log.
+std::string TlmPath(std::string_view logPath);
+
+// The three header lines, CRLF-terminated.
+std::string TlmHeader();
+
+// Longest block FormatTlmBlock can write.
+inline constexpr std::size_t kTlmBlockMax = 640;
+
+// Writes the 14-line report block of one frame (CRLF line ends) and returns its length.
+std::size_t FormatTlmBlock(char* out, const FrameRecord& frame, char decimalSeparator);
+
+// Writes a TLM report: the header when it begins, then one block per frame. Each block is
+// handed to the file as it is written, so that at every moment of a scan the report holds the
+// header and the blocks of every frame decoded so far.
+class TlmReport {
+ public:
+  explicit TlmReport(char decimalSeparator) : decimalSeparator_(decimalSeparator) {}
+  ~TlmReport();
+  TlmReport(const TlmReport&) = delete;
+  TlmReport& operator=(const TlmReport&) = delete;
+
+  // Creates the file, or empties an existing one, and writes the header. False on failure, with
+  // Error() naming the path and the reason.
+  bool BeginTlmReport(const std::string& tlmPath);
+
+  // Appends the frame's block. False on failure (the report is then closed; later calls do
+  // nothing and return false).
+  bool AppendTlmFrame(const FrameRecord& frame);
+
+  // Closes the file; false when the last bytes could not be written.
+  bool Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool WriteAll(const char* data, std::size_t size);
+  void Fail(const char* what, int errorNumber);
+
+  char decimalSeparator_;
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+};
+
+}  // namespace tolvane
