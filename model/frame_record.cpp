@@ -1,8 +1,6 @@
 #include "frame_record.h"
 
-#include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace tolvane {
@@ -124,18 +122,6 @@ double ReadNumber(const char* p, const char* end) {
   return negative ? -value : value;
 }
 
-// Rounds to the nearest float; beyond the float range that is the largest float or infinity,
-// whichever is nearer (a plain cast would be undefined there).
-float NearestFloat(double x) {
-  constexpr double kOverflowThreshold = 0x1.ffffffp127;  // FLT_MAX plus half its last step
-  if (std::isfinite(x) && std::fabs(x) > FLT_MAX) {
-    const float limit =
-        std::fabs(x) >= kOverflowThreshold ? std::numeric_limits<float>::infinity() : FLT_MAX;
-    return std::signbit(x) ? -limit : limit;
-  }
-  return static_cast<float>(x);
-}
-
 // Most fields are plain digits; they need none of LeadingNumber's general rules.
 double FieldNumber(std::string_view field) {
   int value = 0;
@@ -196,7 +182,8 @@ FrameRecord DecodeFrame(std::string_view frameText) {
         field.start < raw.size() ? raw.substr(field.start, field.width) : std::string_view();
     double x = FieldNumber(text);
     if (field.tenths) x /= 10;
-    frame.Values[field.channel] = NearestFloat(x);
+    // A field of at most 3 bytes ("9E9") stays far inside the float range.
+    frame.Values[field.channel] = static_cast<float>(x);
   }
   return frame;
 }

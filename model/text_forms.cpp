@@ -1,7 +1,6 @@
 #include "text_forms.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace tolvane {
 
@@ -9,11 +8,6 @@ namespace {
 // Seven significant digits with %g's rule: plain decimal while the rounded value's decimal
 // exponent lies in [-4, 7), exponent form otherwise; trailing zeros dropped.
 constexpr int kSignificantDigits = 7;
-
-std::size_t NonFiniteTextTo(char* out, float value) {
-  const std::string_view text = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
-  return text.copy(out, text.size());
-}
 }  // namespace
 
 std::size_t ValueTextTo(char* out, float value, char decimalSeparator) {
@@ -21,7 +15,6 @@ std::size_t ValueTextTo(char* out, float value, char decimalSeparator) {
     out[0] = '0';
     return 1;
   }
-  if (!std::isfinite(value)) return NonFiniteTextTo(out, value);
   const auto result = std::to_chars(out, out + kValueTextMax, static_cast<double>(value),
                                     std::chars_format::general, kSignificantDigits);
   for (char* c = out; c != result.ptr; ++c) {
