@@ -34,6 +34,8 @@ char SeparatorOf(const QString& decimalPoint) {
   return '.';
 }
 
-char SystemDecimalSeparator() { return SeparatorOf(QLocale::system().decimalPoint()); }
+char SystemDecimalSeparator() {
+  return SeparatorOf(QLocale::system().decimalPoint());
+}
 
 }  // namespace tolvane

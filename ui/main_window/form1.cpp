@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -33,7 +32,9 @@ const QString kNoFramesMessage = QStringLiteral("no Tolvane frames found");
 
 QFont ControlFont(QFont::Weight weight) {
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+  // The layout's pixel sizes were made for a narrow 8-point face; a condensed sans fits them.
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+                    QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(8.25);
   font.setWeight(weight);
@@ -63,7 +64,8 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   QPixmap pixmap(inner * scale);
   pixmap.setDevicePixelRatio(scale);
   QPainter painter(&pixmap);
-  QSvgRenderer(QStringLiteral(":/tolvane/satellite.svg")).render(&painter, QRectF(QPointF(), inner));
+  QSvgRenderer(QStringLiteral(":/tolvane/satellite.svg"))
+      .render(&painter, QRectF(QPointF(), inner));
   picture->setPixmap(pixmap);
   return picture;
 }
@@ -92,6 +94,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
 
   InitChannelTable(channels_);
   RefreshPanel();
+  frameSelector_->setFocus();
 }
 
 Form1::~Form1() = default;
@@ -302,16 +305,17 @@ void Form1::FinishScan(const ScanResult& result, const QString& logPath) {
   }
   SelectChannel(0);
   if (result.outcome == ScanResult::Outcome::Cancelled) {
-    ShowInPathBox(QStringLiteral("scan cancelled after %1 frames: %2")
-                      .arg(result.frameCount)
-                      .arg(QDir::toNativeSeparators(logPath)));
+    ShowInPathBox(
+        QStringLiteral("scan cancelled after %1 frames: %2").arg(result.frameCount).arg(logPath));
   }
 }
 
 void Form1::OnFrameSelected(int entry) {
   if (entry < 0) return;
-  positionIndicator_->setText(
-      QStringLiteral("#%1/%2").arg(entry + 1).arg(frameSelector_->count()));
+  const QString position = QStringLiteral("#%1/%2").arg(entry + 1).arg(frameSelector_->count());
+  positionIndicator_->setText(position);
+  positionIndicator_->setCursorPosition(0);
+  positionIndicator_->setToolTip(position);
   ShowFrame(EntryFrameNumber(entry));
   QCoreApplication::processEvents();
 }

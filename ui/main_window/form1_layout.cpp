@@ -47,7 +47,8 @@ void AddChannelRows(std::vector<ControlSpec>& controls) {
     for (int channel = column.firstChannel; channel <= column.lastChannel; ++channel) {
       const int y = kFirstRowY + (channel - column.firstChannel) * kRowStep;
       const QString index = QString::number(channel);
-      controls.push_back({K::ChannelButton, "Option1_" + index, panel, {column.buttonX, y, 17, 17}, {}});
+      controls.push_back(
+          {K::ChannelButton, "Option1_" + index, panel, {column.buttonX, y, 17, 17}, {}});
       controls.push_back({K::NameLabel, "Label1_" + index, panel, {column.nameX, y, 97, 17}, {}});
       controls.push_back({K::ValueBox, "Text1_" + index, panel, {column.valueX, y, 49, 19}, {}});
       controls.push_back({K::UnitLabel, "Label2_" + index, panel, {column.unitX, y, 25, 17}, {}});
