@@ -45,11 +45,21 @@ class FrameStore {
   void Clear();
 
   // Bytes held for frames, for memory accounting.
-  std::size_t CapacityBytes() const { return chunks_.size() * kChunkFrames * sizeof(FrameRecord); }
+  std::size_t CapacityBytes() const { return chunks_.size() * kChunkBytes; }
+
+  // A chunk is one 2 MiB huge page where the system offers them: a store of a million frames
+  // then costs a few dozen page faults instead of tens of thousands.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kChunkFrames = kChunkBytes / sizeof(FrameRecord);
 
  private:
-  static constexpr std::size_t kChunkFrames = 16384;
-  std::vector<std::unique_ptr<FrameRecord[]>> chunks_;
+  struct ChunkFree {
+    void operator()(FrameRecord* chunk) const;
+  };
+  using Chunk = std::unique_ptr<FrameRecord[], ChunkFree>;
+  static Chunk AllocateChunk();
+
+  std::vector<Chunk> chunks_;
   std::size_t count_ = 0;
 };
 

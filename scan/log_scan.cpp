@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "marker_search.h"
@@ -122,6 +123,33 @@ class FrameLineFinder {
   bool skippingLine_ = false;
 };
 
+struct ReadEnd {
+  enum class How { Completed, Cancelled, Failed };
+  How how = How::Completed;
+  int errorNumber = 0;
+};
+
+// Reads the log block by block into the finder, asking `progress` after each block.
+template <typename Finder>
+ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progress) {
+  const auto buffer = std::make_unique<char[]>(kCarryMax + kBlockSize);
+  char* const blockStart = buffer.get() + kCarryMax;
+  std::size_t carried = 0;
+  std::uint64_t bytesRead = 0;
+  for (;;) {
+    const ssize_t got = log.Read(blockStart, kBlockSize);
+    if (got < 0) return {ReadEnd::How::Failed, errno};
+    const bool atEnd = got == 0;
+    bytesRead += static_cast<std::uint64_t>(got);
+    const char* const end = blockStart + got;
+    const char* const rest = finder.Feed(blockStart - carried, end, atEnd);
+    if (atEnd) return {};
+    carried = static_cast<std::size_t>(end - rest);
+    std::memmove(blockStart - carried, rest, carried);
+    if (progress && !progress(bytesRead, log.Size())) return {ReadEnd::How::Cancelled};
+  }
+}
+
 // The report must never replace the log it is made from.
 bool ReportWouldReplaceLog(const std::string& logPath, const std::string& reportPath) {
   std::error_code ignored;
@@ -155,36 +183,23 @@ ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOpti
     frames.Append(frame);
     if (report.IsOpen()) report.AppendTlmFrame(frame);
   });
-
-  const auto buffer = std::make_unique<char[]>(kCarryMax + kBlockSize);
-  char* const blockStart = buffer.get() + kCarryMax;
-  std::size_t carried = 0;
-  std::uint64_t bytesRead = 0;
-  for (;;) {
-    const ssize_t got = log.Read(blockStart, kBlockSize);
-    if (got < 0) {
-      result.outcome = ScanResult::Outcome::LogFailed;
-      result.logError = LogError(logPath, errno);
-      report.Close();
-      if (result.reportError.empty() && !result.reportPath.empty()) {
-        result.reportError = "The report " + Quoted(result.reportPath) +
-                             " is incomplete because the log could not be read to its end";
-      }
-      return result;
-    }
-    const bool atEnd = got == 0;
-    bytesRead += static_cast<std::uint64_t>(got);
-    const char* const end = blockStart + got;
-    const char* const rest = finder.Feed(blockStart - carried, end, atEnd);
-    if (atEnd) break;
-    carried = static_cast<std::size_t>(end - rest);
-    std::memmove(blockStart - carried, rest, carried);
-    if (options.progress && !options.progress(bytesRead, log.Size())) {
-      result.outcome = ScanResult::Outcome::Cancelled;
-      break;
-    }
+  ReadEnd end;
+  try {
+    end = FeedWholeLog(log, finder, options.progress);
+  } catch (const std::bad_alloc&) {  // a log with more frames than memory holds
+    end = {ReadEnd::How::Failed, ENOMEM};
   }
 
+  if (end.how == ReadEnd::How::Failed) {
+    result.outcome = ScanResult::Outcome::LogFailed;
+    result.logError = LogError(logPath, end.errorNumber);
+    if (report.Close() && !result.reportPath.empty() && result.reportError.empty()) {
+      result.reportError = "The report " + Quoted(result.reportPath) +
+                           " is incomplete because the log could not be read to its end";
+    }
+    return result;
+  }
+  if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
   if (!report.Close()) result.reportError = report.Error();
   result.frameCount = frames.FrameCount();
   store = std::move(frames);

@@ -8,12 +8,14 @@
 
 namespace tolvane {
 
+// Called after each block of the log is read, with the bytes read so far and the file's size;
+// returning false cancels the scan.
+using ProgressFunction = std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)>;
+
 struct ScanOptions {
   bool writeReport = true;
   char decimalSeparator = '.';
-  // Called after each block of the log is read, with the bytes read so far and the file's size;
-  // returning false cancels the scan. May be empty.
-  std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)> progress;
+  ProgressFunction progress;  // may be empty
 };
 
 struct ScanResult {
