@@ -122,15 +122,28 @@ double ReadNumber(const char* p, const char* end) {
   return negative ? -value : value;
 }
 
-// Most fields are plain digits; they need none of LeadingNumber's general rules.
-double FieldNumber(std::string_view field) {
-  int value = 0;
-  for (char c : field) {
-    if (!IsDigit(c)) return LeadingNumber(field);
-    value = value * 10 + (c - '0');
+constexpr std::size_t kFieldsEnd = 26;       // the fields fill the first 26 bytes
+constexpr std::size_t kUnusedPosition = 23;  // but for this one
+
+// Nearly every frame has nothing but digits in its fields: those frames need none of
+// LeadingNumber's general rules.
+bool FieldsArePlainDigits(std::string_view raw) {
+  if (raw.size() < kFieldsEnd) return false;
+  unsigned notDigit = 0;
+  for (std::size_t i = 0; i < kFieldsEnd; ++i) {
+    notDigit |= static_cast<unsigned>(i != kUnusedPosition && !IsDigit(raw[i]));
   }
+  return notDigit == 0;
+}
+
+int PlainDigits(std::string_view field) {
+  int value = 0;
+  for (char c : field) value = value * 10 + (c - '0');
   return value;
 }
+
+// The value of a field: tenths divided in double precision, then rounded to float.
+float FieldValue(double x, bool tenths) { return static_cast<float>(tenths ? x / 10 : x); }
 
 }  // namespace
 
@@ -177,13 +190,13 @@ FrameRecord DecodeFrame(std::string_view frameText) {
   const std::string_view raw = frameText.substr(0, kFrameTextLength);
   raw.copy(frame.RawBytes.data(), raw.size());
   frame.RawLength = static_cast<std::uint8_t>(raw.size());
+  const bool plain = FieldsArePlainDigits(raw);
   for (const FieldLayout& field : kFields) {
     const std::string_view text =
         field.start < raw.size() ? raw.substr(field.start, field.width) : std::string_view();
-    double x = FieldNumber(text);
-    if (field.tenths) x /= 10;
     // A field of at most 3 bytes ("9E9") stays far inside the float range.
-    frame.Values[field.channel] = static_cast<float>(x);
+    frame.Values[field.channel] =
+        FieldValue(plain ? PlainDigits(text) : LeadingNumber(text), field.tenths);
   }
   return frame;
 }
