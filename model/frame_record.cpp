@@ -143,7 +143,9 @@ int PlainDigits(std::string_view field) {
 }
 
 // The value of a field: tenths divided in double precision, then rounded to float.
-float FieldValue(double x, bool tenths) { return static_cast<float>(tenths ? x / 10 : x); }
+float FieldValue(double x, bool tenths) {
+  return static_cast<float>(tenths ? x / 10 : x);
+}
 
 }  // namespace
 

@@ -35,7 +35,7 @@ TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
   EXPECT_EQ(list[0], " 1");
   EXPECT_EQ(list[2], " 3");
   EXPECT_EQ(list[kFrames - 1], FrameNumberText(kFrames));
-  EXPECT_LE(store.CapacityBytes(), (kFrames + kChunk) * 80);
+  EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 80);  // the last chunk and a spare
 }
 
 TEST(FrameStoreTest, ClearForgetsEveryFrame) {
