@@ -19,7 +19,7 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = kScanBlockBytes;
 // Bytes kept from one block for the next: a marker cut by the block's end, or a marker whose
 // frame text the block does not yet finish.
 constexpr std::size_t kCarryMax = 64;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -7,6 +8,9 @@
 #include "model/frame_store.h"
 
 namespace tolvane {
+
+// The log is read in blocks of this size.
+inline constexpr std::size_t kScanBlockBytes = 128 * 1024;
 
 // Called after each block of the log is read, with the bytes read so far and the file's size;
 // returning false cancels the scan.
