@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "model/frame_record.h"
@@ -86,6 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"&X1", 0}, NumberCase{"--5", 0}, NumberCase{"1e999", HUGE_VAL},
                       NumberCase{"-1e999", -HUGE_VAL}, NumberCase{"1e-999", 0},
                       NumberCase{std::string(400, '9'), HUGE_VAL}));
+
+TEST(DecodeFrameTest, PlainDigitFieldsReadAsTheGeneralReaderReadsThem) {
+  // Frames of plain digits take a quicker road; every field value must come out the same.
+  for (int n = 0; n < 1000; ++n) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", n);
+    const std::string text =
+        std::string(digits) + digits + "1202122232425264" + digits + "A\x05\xFF";
+    const FrameRecord frame = DecodeFrame(text);
+    EXPECT_EQ(frame.Values[0], static_cast<float>(LeadingNumber(digits)));
+    EXPECT_EQ(frame.Values[1], static_cast<float>(LeadingNumber(digits) / 10));
+    EXPECT_EQ(frame.Values[3], static_cast<float>(LeadingNumber(text.substr(24, 2)) / 10));
+  }
+  for (const char* notPlain : {"1 0123125202122232425264X35", "10012312520212223242526:35A",
+                               "100123125202122232425264X3/", "100123125202122232425264X3"}) {
+    SCOPED_TRACE(notPlain);
+    const FrameRecord frame = DecodeFrame(notPlain);
+    EXPECT_EQ(frame.Values[1],
+              static_cast<float>(LeadingNumber(std::string(notPlain).substr(3, 3)) / 10));
+  }
+}
 
 TEST(DecodeFrameTest, ReadsExponentFields) {
   // Solar Charge "9D9" is 9e9; Battery 1 "9E9" counts tenths.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text_forms.h"
+
 namespace tolvane {
 namespace {
 
@@ -21,18 +23,19 @@ TEST(FrameStoreTest, StartsEmpty) {
 
 TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
   FrameStore store;
-  constexpr std::size_t kFrames = 40000;  // more than two chunks
+  constexpr std::size_t kChunk = FrameStore::kChunkFrames;
+  constexpr std::size_t kFrames = 2 * kChunk + 100;
   for (std::size_t i = 1; i <= kFrames; ++i) store.Append(FrameWithSolarCharge(float(i)));
   ASSERT_EQ(store.FrameCount(), kFrames);
-  for (std::size_t number : {std::size_t{1}, std::size_t{16384}, std::size_t{16385}, kFrames}) {
+  for (std::size_t number : {std::size_t{1}, kChunk, kChunk + 1, kFrames}) {
     EXPECT_EQ(store.Frame(number).Values[0], float(number));
   }
   const FrameList list = store.List();
   ASSERT_EQ(list.size(), kFrames);
   EXPECT_EQ(list[0], " 1");
   EXPECT_EQ(list[2], " 3");
-  EXPECT_EQ(list[kFrames - 1], " 40000");
-  EXPECT_LE(store.CapacityBytes(), (kFrames + 16384) * 80);
+  EXPECT_EQ(list[kFrames - 1], FrameNumberText(kFrames));
+  EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 80);  // the last chunk and a spare
 }
 
 TEST(FrameStoreTest, ClearForgetsEveryFrame) {

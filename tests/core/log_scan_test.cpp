@@ -102,26 +102,27 @@ TEST_F(LogScanTest, CutsFrameTextsByTheLineRules) {
   }
 }
 
-TEST_F(LogScanTest, FindsMarkersAnywhereInLongLinesAndAcrossReadBlocks) {
-  // Markers land on every offset around the 256 KiB read-block boundaries, and far beyond
-  // position 32767 of a line.
+TEST_F(LogScanTest, FindsMarkersFarIntoLongLines) {
   std::string log;
   std::vector<std::string> expected;
-  int number = 0;
-  while (log.size() < 3 * 256 * 1024) {
-    log += std::string(40000 + number * 9 + (number % 7), 'x');
-    log += "telemetry data:" + NumberedFrame(++number % 1000) + "tail\r\n";
-    expected.push_back(NumberedFrame(number % 1000));
-  }
-  const std::size_t boundary = 256 * 1024;
-  for (int shift = -50; shift <= 50; ++shift) {
-    std::string probe(boundary + shift, 'y');
-    probe += "telemetry data:" + kWorkedFrame;
-    log += probe + "\r\n";
-    expected.push_back(kWorkedFrame);
+  for (int number = 1; number <= 40; ++number) {
+    log += std::string(40000 + number * 997, 'x') + "telemetry data:" + NumberedFrame(number);
+    log += number % 2 ? "tail\r\n" : "\r\n";
+    expected.push_back(NumberedFrame(number));
   }
   Scan(folder_.Write("long.txt", log), false);
   EXPECT_EQ(RawTexts(store_), expected);
+}
+
+TEST_F(LogScanTest, FindsMarkersAndFramesCutByReadBlocks) {
+  // The marker, then the frame text, then the line end straddle the boundary of the first two
+  // read blocks.
+  for (int shift = -60; shift <= 2; ++shift) {
+    const std::string line = std::string(kScanBlockBytes + shift, 'y') + "telemetry data:" +
+                             kWorkedFrame + "\r\ntelemetry data:1\r\n";
+    Scan(folder_.Write("cut.txt", line), false);
+    EXPECT_EQ(RawTexts(store_), (std::vector<std::string>{kWorkedFrame, "1"})) << shift;
+  }
 }
 
 TEST_F(LogScanTest, KeepsEveryFrameOfALargeLogAndItsReport) {
