@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
@@ -12,7 +13,7 @@ TEST(ChartGridTest, StartsWithoutRowsAndDrawsAnEmptyPlot) {
   EXPECT_EQ(grid.RowCount(), 0u);
   grid.SetCellData("5");
   grid.Redraw();
-  EXPECT_EQ(grid.PlottedPointCount(), 0u);
+  EXPECT_TRUE(grid.DrawnLine().empty());
 }
 
 TEST(ChartGridTest, ReadsEachCellTextWithTheGridsDecimalSeparator) {
@@ -63,11 +64,33 @@ TEST(ChartGridTest, KeepsOneDataColumnAndLabelsEveryRow) {
   EXPECT_EQ(grid.RowLabel(2), " 2");
   EXPECT_EQ(grid.RowLabel(3), "last");
   grid.Redraw();
-  EXPECT_EQ(grid.PlottedPointCount(), 3u);
+  EXPECT_EQ(grid.DrawnLine(), (std::vector<QPointF>{{1, 10}, {2, 20}, {3, 30}}));
 
   grid.SetRowCount(2);  // a new row count starts the grid afresh
   EXPECT_TRUE(std::isnan(grid.CellValue(1)));
   EXPECT_EQ(grid.RowLabel(2), " 2");
+}
+
+TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
+  constexpr std::size_t kRows = 100000;
+  ChartGrid grid;
+  grid.resize(617, 297);
+  grid.SetRowCount(kRows);
+  grid.SetCurrentColumn(1);
+  for (std::size_t row = 1; row <= kRows; ++row) {
+    grid.SetCurrentRow(row);
+    grid.SetCellData(row == 5000 ? "9" : row == 77777 ? "-3" : row == 123 ? "x" : "1");
+  }
+  grid.Redraw();
+
+  const std::vector<QPointF>& line = grid.DrawnLine();
+  EXPECT_LE(line.size(), 4u * 617);
+  const auto drawn = [&line](double value) {
+    return std::any_of(line.begin(), line.end(), [value](QPointF p) { return p.y() == value; });
+  };
+  EXPECT_TRUE(drawn(9));
+  EXPECT_TRUE(drawn(-3));
+  EXPECT_TRUE(drawn(1));
 }
 
 }  // namespace

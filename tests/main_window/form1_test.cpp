@@ -119,7 +119,7 @@ TEST_F(Form1Test, OpeningALogShowsFrameOneAndPlotsSolarCharge) {
     EXPECT_EQ(Chart()->RowLabel(row), QString::fromStdString(FrameNumberText(row)));
   }
   Chart()->Redraw();
-  EXPECT_EQ(Chart()->PlottedPointCount(), kFrames);
+  EXPECT_EQ(Chart()->DrawnLine().size(), kFrames);
 
   EXPECT_EQ(ReadFile(PathIn("pass.tlm")).rfind("Tolvane-1 Telemetry Decoder", 0), 0u);
   EXPECT_TRUE(script_->reportWarnings.empty());

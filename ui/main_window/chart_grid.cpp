@@ -9,12 +9,12 @@
 #include <limits>
 
 #include "model/text_forms.h"
+#include "row_series.h"
 
 namespace tolvane {
 namespace {
 
 constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
-constexpr std::size_t kMarkedPointsLimit = 200;  // beyond this, dots would merge into the line
 
 // The number a cell text writes with `separator` as its decimal point; NaN unless the whole
 // text is such a number.
@@ -60,8 +60,10 @@ class RowLabelTicker : public QCPAxisTicker {
 
 }  // namespace
 
-ChartGrid::ChartGrid(QWidget* parent)
-    : QWidget(parent), plot_(new QCustomPlot(this)), graph_(plot_->addGraph()) {
+ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
+  series_ = new RowSeries(plot_->xAxis, plot_->yAxis, values_);
+  series_->setPen(QPen(QColor(0, 70, 160), 1));
+  series_->setAntialiased(false);  // a plain line draws fast whatever the row count
   plot_->setLocale(QLocale());
   plot_->xAxis->setTicker(QSharedPointer<RowLabelTicker>::create(*this));
   plot_->xAxis->setRange(0, 1);
@@ -69,8 +71,6 @@ ChartGrid::ChartGrid(QWidget* parent)
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_->axisRect()->setRangeDrag(Qt::Horizontal);
   plot_->axisRect()->setRangeZoom(Qt::Horizontal);
-  graph_->setPen(QPen(QColor(0, 70, 160), 1.2));
-  graph_->setAdaptiveSampling(true);
 }
 
 void ChartGrid::SetRowCount(std::size_t rows) {
@@ -111,40 +111,29 @@ QString ChartGrid::RowLabel(std::size_t row) const {
 void ChartGrid::ScheduleRedraw() {
   if (redrawPending_) return;
   redrawPending_ = true;
-  QTimer::singleShot(0, this, &ChartGrid::Redraw);
+  QTimer::singleShot(0, this, [this] {
+    if (redrawPending_) Redraw();
+  });
 }
 
 void ChartGrid::Redraw() {
   redrawPending_ = false;
-  QVector<QCPGraphData> points(static_cast<qsizetype>(values_.size()));
-  float low = std::numeric_limits<float>::infinity();
-  float high = -low;
-  for (std::size_t i = 0; i < values_.size(); ++i) {
-    const float value = values_[i];
-    points[static_cast<qsizetype>(i)] = QCPGraphData(static_cast<double>(i + 1), value);
-    if (std::isfinite(value)) {
-      low = std::min(low, value);
-      high = std::max(high, value);
-    }
-  }
-  graph_->data()->set(points, true);
-  graph_->setScatterStyle(values_.size() <= kMarkedPointsLimit
-                              ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
-                              : QCPScatterStyle(QCPScatterStyle::ssNone));
-
   const double rows = static_cast<double>(values_.size());
   plot_->xAxis->setRange(rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, rows + 0.5));
-  if (low > high) {
+  bool anyValue = false;
+  const QCPRange values = series_->getValueRange(anyValue, QCP::sdBoth, QCPRange());
+  if (!anyValue) {
     plot_->yAxis->setRange(0, 1);
   } else {
-    const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
-    plot_->yAxis->setRange(low - margin, high + margin);
+    const double margin =
+        values.size() > 0 ? values.size() * 0.05 : std::max(1.0, std::abs(values.upper) * 0.05);
+    plot_->yAxis->setRange(values.lower - margin, values.upper + margin);
   }
   plot_->replot();
 }
 
-std::size_t ChartGrid::PlottedPointCount() const {
-  return static_cast<std::size_t>(graph_->data()->size());
+const std::vector<QPointF>& ChartGrid::DrawnLine() const {
+  return series_->DrawnLine();
 }
 
 void ChartGrid::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <cstddef>
@@ -8,9 +9,10 @@
 #include <vector>
 
 class QCustomPlot;
-class QCPGraph;
 
 namespace tolvane {
+
+class RowSeries;
 
 // The chart: a grid of rows with one data column, driven cell by cell like a classic chart
 // control (row count, current row and column, cell data given as text, row labels), and drawn
@@ -48,7 +50,10 @@ class ChartGrid : public QWidget {
 
   // Changes are drawn once control returns to the event loop; this draws them at once.
   void Redraw();
-  std::size_t PlottedPointCount() const;
+
+  // The line last drawn, as (row, value) points: every row when they fit the plot's width,
+  // otherwise the first, lowest, highest and last value of the rows under each pixel column.
+  const std::vector<QPointF>& DrawnLine() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -64,7 +69,7 @@ class ChartGrid : public QWidget {
   char separator_ = '.';
   bool redrawPending_ = false;
   QCustomPlot* plot_;
-  QCPGraph* graph_;
+  RowSeries* series_;
 };
 
 }  // namespace tolvane
