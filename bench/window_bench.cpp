@@ -107,10 +107,8 @@ int main(int argc, char* argv[]) {
     const int channel = 1 + run % 10;
     auto* button = window.findChild<QAbstractButton*>(QStringLiteral("Option1_%1").arg(channel));
     switches.push_back(SecondsOf([&] {
-      double a = SecondsOf([&]{button->click();});
-      double b = SecondsOf([&]{window.findChild<tolvane::ChartGrid*>(QStringLiteral("MSChart1"))->Redraw();});
-      double c = SecondsOf([&]{QCoreApplication::processEvents();});
-      std::printf("click %.3f redraw %.3f events %.3f\n", a, b, c);
+      button->click();
+      DrawPending(window);
     }));
   }
 

@@ -1,4 +1,5 @@
 #include "chart_grid.h"
+#include "frame_number_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,14 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   EXPECT_TRUE(drawn(9));
   EXPECT_TRUE(drawn(-3));
   EXPECT_TRUE(drawn(1));
+}
+
+TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
+  FrameNumberTexts texts;
+  for (std::uint64_t number = 1; number <= 123456; ++number) {
+    const std::string_view text = texts.Next();
+    if (text != FrameNumberText(number)) FAIL() << number << ": '" << text << "'";
+  }
 }
 
 }  // namespace

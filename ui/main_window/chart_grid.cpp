@@ -33,10 +33,19 @@ float ParseCellText(std::string_view text, char separator) {
   return value;
 }
 
+// Whether the label reads exactly as the row's frame-number text: a space, then the number's
+// digits without leading zeros.
 bool IsOwnFrameNumberText(std::string_view label, std::size_t row) {
-  char own[kFrameNumberTextMax];
-  const std::size_t length = FrameNumberTextTo(own, row);
-  return label == std::string_view(own, length);
+  if (label.size() < 2 || label.size() > kFrameNumberTextMax || label[0] != ' ' ||
+      label[1] == '0') {
+    return false;
+  }
+  std::size_t number = 0;
+  for (const char digit : label.substr(1)) {
+    if (digit < '0' || digit > '9') return false;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return number == row;
 }
 
 // Ticks on whole rows only, labelled with the rows' labels.
@@ -59,6 +68,10 @@ class RowLabelTicker : public QCPAxisTicker {
 };
 
 }  // namespace
+
+std::size_t CellTextHash::operator()(const CellText& text) const {
+  return (text.head * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu) ^ text.length;
+}
 
 ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
   series_ = new RowSeries(plot_->xAxis, plot_->yAxis, values_);
@@ -85,7 +98,12 @@ bool ChartGrid::CurrentCellExists() const {
 
 void ChartGrid::SetCellData(std::string_view text) {
   if (!CurrentCellExists()) return;
-  values_[row_ - 1] = ParseCellText(text, separator_);
+  values_[row_ - 1] = text.size() <= CellText::kCapacity
+                          ? parsedTexts_.Get(CellText(text),
+                                             [this, text](const CellText&) {
+                                               return ParseCellText(text, separator_);
+                                             })
+                          : ParseCellText(text, separator_);
   ScheduleRedraw();
 }
 

@@ -3,16 +3,40 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "recent_results.h"
 
 class QCustomPlot;
 
 namespace tolvane {
 
 class RowSeries;
+
+// A short cell text packed into two words, as a key for remembering what it reads as.
+struct CellText {
+  static constexpr std::size_t kCapacity = 16;
+  // Only texts of up to kCapacity bytes are told apart by their key.
+  explicit CellText(std::string_view text = {}) : length(text.size()) {
+    char bytes[kCapacity] = {};
+    std::memcpy(bytes, text.data(), std::min(text.size(), kCapacity));
+    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&tail, bytes + sizeof head, sizeof tail);
+  }
+  bool operator==(const CellText&) const = default;
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::size_t length = 0;
+};
+struct CellTextHash {
+  std::size_t operator()(const CellText& text) const;
+};
 
 // The chart: a grid of rows with one data column, driven cell by cell like a classic chart
 // control (row count, current row and column, cell data given as text, row labels), and drawn
@@ -29,7 +53,10 @@ class ChartGrid : public QWidget {
   explicit ChartGrid(QWidget* parent = nullptr);
 
   // The separator that cell texts write their decimal point with.
-  void SetDecimalSeparator(char separator) { separator_ = separator; }
+  void SetDecimalSeparator(char separator) {
+    separator_ = separator;
+    parsedTexts_ = {};
+  }
 
   // Rows count from 1; new rows have no data and their frame-number text as label.
   void SetRowCount(std::size_t rows);
@@ -67,6 +94,7 @@ class ChartGrid : public QWidget {
   std::size_t row_ = 1;
   std::size_t column_ = 1;
   char separator_ = '.';
+  RecentResults<CellText, float, CellTextHash> parsedTexts_;
   bool redrawPending_ = false;
   QCustomPlot* plot_;
   RowSeries* series_;

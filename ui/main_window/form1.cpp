@@ -16,12 +16,16 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
+#include <bit>
+#include <cstdint>
 
 #include "chart_grid.h"
 #include "display_text.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
+#include "frame_number_texts.h"
 #include "model/text_forms.h"
+#include "recent_results.h"
 
 namespace tolvane {
 namespace {
@@ -70,6 +74,19 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   return picture;
 }
 
+// ValueText of one value, kept for the values that repeat over the frames.
+struct ValueTextBytes {
+  ValueTextBytes() = default;
+  ValueTextBytes(float value, char separator)
+      : length(static_cast<std::uint8_t>(ValueTextTo(bytes.data(), value, separator))) {}
+  std::string_view View() const { return {bytes.data(), length}; }
+  std::array<char, kValueTextMax> bytes{};
+  std::uint8_t length = 0;
+};
+struct ValueBitsHash {
+  std::size_t operator()(std::uint32_t bits) const { return (bits * 0x9E3779B1u) >> 20; }
+};
+
 QString FromLocalBytes(const std::string& text) {
   return QFile::decodeName(QByteArray::fromStdString(text));
 }
@@ -102,6 +119,7 @@ Form1::~Form1() = default;
 void Form1::SetDecimalSeparator(char separator) {
   separator_ = separator;
   chart_->SetDecimalSeparator(separator);
+  plotted_ = {};
 }
 
 void Form1::BuildMenus() {
@@ -279,6 +297,7 @@ ScanResult Form1::ScanIntoStore(const QString& logPath) {
   options.writeReport = writeTlmFile_->isChecked();
   options.decimalSeparator = separator_;
   scanning_ = true;
+  ++scanNumber_;
   ScanResult result = scanRunner_.Run(QFile::encodeName(logPath).toStdString(), frames_, options,
                                       QFileInfo(logPath).fileName());
   scanning_ = false;
@@ -362,19 +381,23 @@ QString Form1::ChartCaption(int channel) const {
 void Form1::PlotChannel(int channel) {
   chartFrame_->setTitle(ChartCaption(channel));
   const std::size_t rows = frameList_->EntryCount();
+  if (plotted_ == Plot{channel, scanNumber_, rows}) return;  // the chart shows these rows already
   chart_->SetRowCount(rows);
-  char entry[kFrameNumberTextMax];
-  char value[kValueTextMax];
+  RecentResults<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
+  FrameNumberTexts entries;
   for (std::size_t i = 0; i < rows; ++i) {
-    const std::string_view entryText(entry, FrameNumberTextTo(entry, i + 1));
-    const FrameRecord& frame = frames_.Frame(ReadFrameNumber(entryText));
-    const std::size_t valueLength =
-        ValueTextTo(value, frame.Values[static_cast<std::size_t>(channel)], separator_);
+    const std::string_view entryText = entries.Next();
+    const float value =
+        frames_.Frame(ReadFrameNumber(entryText)).Values[static_cast<std::size_t>(channel)];
+    const ValueTextBytes& valueText =
+        valueTexts.Get(std::bit_cast<std::uint32_t>(value),
+                       [this, value](std::uint32_t) { return ValueTextBytes(value, separator_); });
     chart_->SetCurrentRow(i + 1);
     chart_->SetCurrentColumn(1);
-    chart_->SetCellData(std::string_view(value, valueLength));
+    chart_->SetCellData(valueText.View());
     chart_->SetRowLabel(entryText);
   }
+  plotted_ = {channel, scanNumber_, rows};
 }
 
 }  // namespace tolvane

@@ -79,6 +79,16 @@ class Form1 : public QMainWindow {
   char separator_;
   bool scanning_ = false;
 
+  // What the chart holds: a channel of the frames of one scan.
+  struct Plot {
+    int channel = -1;
+    std::size_t scan = 0;
+    std::size_t rows = 0;
+    bool operator==(const Plot&) const = default;
+  };
+  std::size_t scanNumber_ = 0;
+  Plot plotted_;
+
   QAction* writeTlmFile_ = nullptr;
   QLineEdit* rawFrameBox_ = nullptr;  // Text3 element 0
   QLineEdit* pathBox_ = nullptr;      // Text3 element 1
