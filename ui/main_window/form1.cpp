@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
@@ -85,6 +87,17 @@ struct ValueTextBytes {
 };
 struct ValueBitsHash {
   std::size_t operator()(std::uint32_t bits) const { return (bits * 0x9E3779B1u) >> 20; }
+};
+
+// Styles whose combo box pops up as a menu measure every entry before showing it; a drop-down
+// list measures only the rows it shows, whatever the frame count.
+class DropDownListStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
 };
 
 QString FromLocalBytes(const std::string& text) {
@@ -186,6 +199,9 @@ QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
       return positionIndicator_;
     case ControlKind::FrameSelector: {
       frameSelector_ = new QComboBox(parent);
+      auto* listStyle = new DropDownListStyle;
+      listStyle->setParent(frameSelector_);
+      frameSelector_->setStyle(listStyle);
       frameList_ = new FrameListModel(frameSelector_);
       auto* popup = new QListView(frameSelector_);
       popup->setUniformItemSizes(true);
@@ -288,6 +304,17 @@ void Form1::ShowFrameListEntries(std::size_t count) {
   const QSignalBlocker quiet(frameSelector_);
   frameList_->ShowEntries(count);
   frameSelector_->setCurrentIndex(-1);
+  WidenListForEntries(count);
+}
+
+// The drop-down list grows beyond the selector's narrow box to show the longest entry whole.
+void Form1::WidenListForEntries(std::size_t count) {
+  QAbstractItemView* list = frameSelector_->view();
+  const int textWidth = list->fontMetrics().horizontalAdvance(
+      QString::fromStdString(FrameNumberText(std::max<std::size_t>(count, 1))));
+  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  constexpr int kItemMargins = 16;
+  list->setMinimumWidth(textWidth + scrollBar + kItemMargins);
 }
 
 ScanResult Form1::ScanIntoStore(const QString& logPath) {

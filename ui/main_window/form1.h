@@ -60,6 +60,7 @@ class Form1 : public QMainWindow {
   void RefreshPanel();
   void ShowInPathBox(const QString& text);
   void ShowFrameListEntries(std::size_t count);
+  void WidenListForEntries(std::size_t count);
   ScanResult ScanIntoStore(const QString& logPath);
   void RestorePreviousLog(int keptEntry, const ScanResult& result);
   void FinishScan(const ScanResult& result, const QString& logPath);
