@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 namespace tolvane {
 namespace {
 
@@ -33,6 +38,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{1e7f, '.', "1E+07"}, ValueCase{-2.5e-5f, '.', "-2.5E-05"},
                       ValueCase{1.5e-30f, ',', "1,5E-30"},
                       ValueCase{3.4028235e38f, '.', "3.402823E+38"}));
+
+// What the C library's %.7g makes of the value, in the program's spelling.
+std::string Reference(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
+  return value == 0 ? "0" : text;
+}
+
+TEST(ValueTextTest, AgreesWithSevenSignificantDigitsForEveryTenth) {
+  for (int tenths = -1000000; tenths <= 1000000; tenths += 7) {
+    const float value = static_cast<float>(tenths / 10.0);
+    ASSERT_EQ(ValueText(value, '.'), Reference(value)) << tenths;
+  }
+  std::mt19937 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (!std::isfinite(value)) continue;
+    ASSERT_EQ(ValueText(value, '.'), Reference(value)) << value;
+  }
+}
 
 TEST(ValueTextTest, NeverExceedsItsBuffer) {
   char text[kValueTextMax];
