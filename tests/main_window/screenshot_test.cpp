@@ -1,4 +1,4 @@
-#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include "window_fixture.h"
@@ -11,8 +11,10 @@ namespace {
 class ScreenshotTest : public WindowTest {};
 
 TEST_F(ScreenshotTest, DISABLED_SaveScreenshotOfTheSampleLog) {
-  const QString sample = PathIn("pass-sample.txt");
-  ASSERT_TRUE(QFile::copy(QT_TESTCASE_SOURCEDIR "/../../samples/pass-sample.txt", sample));
+  const QString sample =
+      QFileInfo(QT_TESTCASE_SOURCEDIR "/../../samples/pass-sample.txt").canonicalFilePath();
+  ASSERT_FALSE(sample.isEmpty());
+  Action("WriteTLMFile")->trigger();  // no report in the source tree
   window_.show();
   Open(sample);
   Selector()->setCurrentIndex(6);

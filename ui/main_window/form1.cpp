@@ -69,6 +69,7 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   const qreal scale = parent->devicePixelRatioF();
   QPixmap pixmap(inner * scale);
   pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::black);
   QPainter painter(&pixmap);
   QSvgRenderer(QStringLiteral(":/tolvane/satellite.svg"))
       .render(&painter, QRectF(QPointF(), inner));
