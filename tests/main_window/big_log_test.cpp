@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,10 +33,12 @@ class ScanInterruptTest : public WindowTest {
   bool interrupted_ = false;
 };
 
-TEST_F(ScanInterruptTest, TheWindowTakesNoInputWhileTheScanRuns) {
+TEST_F(ScanInterruptTest, TheWindowIsBusyAndTakesNoInputWhileTheScanRuns) {
   window_.SetProgressDelay(std::chrono::hours(1));
   window_.show();
   duringScan_ = [this] {
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QTest::mouseClick(Find<QRadioButton>("Option1_5"), Qt::LeftButton);
     EXPECT_FALSE(window_.close());  // the scan writes into this window's frame store
   };
@@ -45,6 +48,7 @@ TEST_F(ScanInterruptTest, TheWindowTakesNoInputWhileTheScanRuns) {
   Open(WriteLog("season.txt", NumberedLog(40000)));
 
   ASSERT_TRUE(interrupted_);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(channel5Toggles.count(), 0);
   EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
   EXPECT_EQ(Selector()->count(), 40000);
