@@ -69,10 +69,6 @@ class RowLabelTicker : public QCPAxisTicker {
 
 }  // namespace
 
-std::size_t CellTextHash::operator()(const CellText& text) const {
-  return (text.head * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu) ^ text.length;
-}
-
 ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
   series_ = new RowSeries(plot_->xAxis, plot_->yAxis, values_);
   series_->setPen(QPen(QColor(0, 70, 160), 1));
@@ -89,11 +85,7 @@ ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(t
 void ChartGrid::SetRowCount(std::size_t rows) {
   values_.assign(rows, kNoData);
   otherLabels_.clear();
-  ScheduleRedraw();
-}
-
-bool ChartGrid::CurrentCellExists() const {
-  return column_ == 1 && row_ >= 1 && row_ <= values_.size();
+  if (!redrawPending_) ScheduleRedraw();
 }
 
 void ChartGrid::SetCellData(std::string_view text) {
@@ -104,13 +96,13 @@ void ChartGrid::SetCellData(std::string_view text) {
                                                return ParseCellText(text, separator_);
                                              })
                           : ParseCellText(text, separator_);
-  ScheduleRedraw();
+  if (!redrawPending_) ScheduleRedraw();
 }
 
 void ChartGrid::SetRowLabel(std::string_view label) {
   if (row_ < 1 || row_ > values_.size()) return;
   if (IsOwnFrameNumberText(label, row_)) {
-    otherLabels_.erase(row_);
+    if (!otherLabels_.empty()) otherLabels_.erase(row_);
   } else {
     otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
   }
@@ -127,7 +119,6 @@ QString ChartGrid::RowLabel(std::size_t row) const {
 }
 
 void ChartGrid::ScheduleRedraw() {
-  if (redrawPending_) return;
   redrawPending_ = true;
   QTimer::singleShot(0, this, [this] {
     if (redrawPending_) Redraw();

@@ -35,7 +35,11 @@ struct CellText {
   std::size_t length = 0;
 };
 struct CellTextHash {
-  std::size_t operator()(const CellText& text) const;
+  // The high bits of the products: they depend on every byte of the text.
+  std::size_t operator()(const CellText& text) const {
+    return ((text.head * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu) ^ text.length) >>
+           40;
+  }
 };
 
 // The chart: a grid of rows with one data column, driven cell by cell like a classic chart
@@ -86,7 +90,7 @@ class ChartGrid : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool CurrentCellExists() const;
+  bool CurrentCellExists() const { return column_ == 1 && row_ >= 1 && row_ <= values_.size(); }
   void ScheduleRedraw();
 
   std::vector<float> values_;
