@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QScreen>
 #include <QStyle>
 #include <cstdio>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   ProcessCommandLine(app);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvane/icon.svg")));
   tolvane::Form1 window;
   window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                          window.screen()->availableGeometry()));
