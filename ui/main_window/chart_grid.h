@@ -25,7 +25,7 @@ struct CellText {
   // Only texts of up to kCapacity bytes are told apart by their key.
   explicit CellText(std::string_view text = {}) : length(text.size()) {
     char bytes[kCapacity] = {};
-    std::memcpy(bytes, text.data(), std::min(text.size(), kCapacity));
+    if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), kCapacity));
     std::memcpy(&head, bytes, sizeof head);
     std::memcpy(&tail, bytes + sizeof head, sizeof tail);
   }
