@@ -8,13 +8,27 @@ constexpr ChannelTable kChannels{{
     {"Battery 1          ", "V"},
     {"Battery 2          ", "V"},
     {"Alkaline Battery   ", "V"},
-    {"internal Temp 1    ", "\xB0" "C"},
-    {"internal Temp 2    ", "\xB0" "C"},
-    {"internal Temp 3    ", "\xB0" "C"},
-    {"internal Temp 4    ", "\xB0" "C"},
-    {"internal Temp 5    ", "\xB0" "C"},
-    {"internal Temp 6    ", "\xB0" "C"},
-    {"internal Temp 7    ", "\xB0" "C"},
+    {"internal Temp 1    ",
+     "\xB0"
+     "C"},
+    {"internal Temp 2    ",
+     "\xB0"
+     "C"},
+    {"internal Temp 3    ",
+     "\xB0"
+     "C"},
+    {"internal Temp 4    ",
+     "\xB0"
+     "C"},
+    {"internal Temp 5    ",
+     "\xB0"
+     "C"},
+    {"internal Temp 6    ",
+     "\xB0"
+     "C"},
+    {"internal Temp 7    ",
+     "\xB0"
+     "C"},
 }};
 
 constexpr bool AllNamesPadded() {
@@ -26,8 +40,12 @@ constexpr bool AllNamesPadded() {
 static_assert(AllNamesPadded());
 }  // namespace
 
-void InitChannelTable(ChannelTable& table) { table = kChannels; }
+void InitChannelTable(ChannelTable& table) {
+  table = kChannels;
+}
 
-const ChannelTable& Channels() { return kChannels; }
+const ChannelTable& Channels() {
+  return kChannels;
+}
 
 }  // namespace tolvane

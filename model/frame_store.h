@@ -53,6 +53,8 @@ class FrameStore {
   std::size_t count_ = 0;
 };
 
-inline std::size_t FrameList::size() const { return store_->FrameCount(); }
+inline std::size_t FrameList::size() const {
+  return store_->FrameCount();
+}
 
 }  // namespace tolvane

@@ -1,0 +1,191 @@
+#include "frame_record.h"
+
+#include <charconv>
+#include <limits>
+
+namespace tolvane {
+
+namespace {
+
+struct FieldLayout {
+  std::size_t start;  // 0-based position in the frame text
+  std::size_t width;
+  std::size_t channel;
+  bool tenths;  // the field carries tenths of the unit
+};
+
+// Alkaline Battery (channel 3) travels behind the seven temperatures; position 24 is unused.
+constexpr FieldLayout kFields[] = {
+    {0, 3, 0, false},  {3, 3, 1, true},    {6, 3, 2, true},   {9, 2, 4, false},
+    {11, 2, 5, false}, {13, 2, 6, false},  {15, 2, 7, false}, {17, 2, 8, false},
+    {19, 2, 9, false}, {21, 2, 10, false}, {24, 2, 3, true},
+};
+constexpr std::size_t kFirstStatusByte = 26;
+constexpr std::size_t kStatusByteCount = 3;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int DigitValue(char c, int radix) {
+  int digit = radix;
+  if (IsDigit(c)) {
+    digit = c - '0';
+  } else if (c >= 'a' && c <= 'f') {
+    digit = c - 'a' + 10;
+  } else if (c >= 'A' && c <= 'F') {
+    digit = c - 'A' + 10;
+  }
+  return digit < radix ? digit : -1;
+}
+
+// The text with its blanks removed, kept on the stack for field-sized texts.
+class Compacted {
+ public:
+  explicit Compacted(std::string_view text) {
+    char* out =
+        text.size() <= sizeof(small_) ? small_ : (large_.resize(text.size()), large_.data());
+    begin_ = out;
+    for (char c : text) {
+      if (!IsBlank(c)) *out++ = c;
+    }
+    end_ = out;
+  }
+  const char* begin() const { return begin_; }
+  const char* end() const { return end_; }
+
+ private:
+  char small_[64];
+  std::string large_;
+  const char* begin_;
+  const char* end_;
+};
+
+double ReadRadixDigits(const char* p, const char* end, int radix) {
+  double value = 0;
+  for (int digit; p != end && (digit = DigitValue(*p, radix)) >= 0; ++p)
+    value = value * radix + digit;
+  return value;
+}
+
+const char* SkipDigits(const char* p, const char* end) {
+  while (p != end && IsDigit(*p)) ++p;
+  return p;
+}
+
+// Reads the longest decimal number at p: digits, an optional fraction, an optional exponent
+// (E or D) that counts only when digits follow it.
+double ReadDecimal(const char* p, const char* end) {
+  const char* numberEnd = SkipDigits(p, end);
+  std::size_t digits = numberEnd - p;
+  if (numberEnd != end && *numberEnd == '.') {
+    const char* const fractionEnd = SkipDigits(numberEnd + 1, end);
+    digits += fractionEnd - (numberEnd + 1);
+    numberEnd = fractionEnd;
+  }
+  if (digits == 0) return 0;
+
+  std::string number(p, numberEnd);
+  bool negativeExponent = false;
+  if (numberEnd != end &&
+      (*numberEnd == 'E' || *numberEnd == 'e' || *numberEnd == 'D' || *numberEnd == 'd')) {
+    const char* q = numberEnd + 1;
+    if (q != end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
+    const char* const exponentEnd = SkipDigits(q, end);
+    if (exponentEnd != q) {
+      number += negativeExponent ? "e-" : "e";
+      number.append(q, exponentEnd);
+    }
+  }
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return value;
+}
+
+double ReadNumber(const char* p, const char* end) {
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  double value = 0;
+  if (end - p >= 2 && p[0] == '&' && (p[1] == 'H' || p[1] == 'h')) {
+    value = ReadRadixDigits(p + 2, end, 16);
+  } else if (end - p >= 2 && p[0] == '&' && (p[1] == 'O' || p[1] == 'o')) {
+    value = ReadRadixDigits(p + 2, end, 8);
+  } else {
+    value = ReadDecimal(p, end);
+  }
+  return negative ? -value : value;
+}
+
+// Most fields are plain digits; they need none of LeadingNumber's general rules.
+double FieldNumber(std::string_view field) {
+  int value = 0;
+  for (char c : field) {
+    if (!IsDigit(c)) return LeadingNumber(field);
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) {
+  const Compacted compacted(text);
+  return ReadNumber(compacted.begin(), compacted.end());
+}
+
+std::size_t HexTextTo(char* out, unsigned char byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::size_t length = 0;
+  if (byte >= 16) out[length++] = kDigits[byte >> 4];
+  out[length++] = kDigits[byte & 15];
+  return length;
+}
+
+std::string HexText(unsigned char byte) {
+  char text[2];
+  return std::string(text, HexTextTo(text, byte));
+}
+
+std::size_t FrameRecord::StatusTo(char* out) const {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < kStatusByteCount; ++i) {
+    if (i > 0) out[length++] = ' ';
+    const std::size_t position = kFirstStatusByte + i;
+    if (position < RawLength) {
+      length += HexTextTo(out + length, static_cast<unsigned char>(RawBytes[position]));
+    } else {
+      out[length++] = '-';
+      out[length++] = '-';
+    }
+  }
+  return length;
+}
+
+std::string FrameRecord::Status() const {
+  char text[kStatusTextMax];
+  return std::string(text, StatusTo(text));
+}
+
+FrameRecord DecodeFrame(std::string_view frameText) {
+  FrameRecord frame;
+  const std::string_view raw = frameText.substr(0, kFrameTextLength);
+  raw.copy(frame.RawBytes.data(), raw.size());
+  frame.RawLength = static_cast<std::uint8_t>(raw.size());
+  for (const FieldLayout& field : kFields) {
+    const std::string_view text =
+        field.start < raw.size() ? raw.substr(field.start, field.width) : std::string_view();
+    double x = FieldNumber(text);
+    if (field.tenths) x /= 10;
+    // A field of at most 3 bytes ("9E9") stays far inside the float range.
+    frame.Values[field.channel] = static_cast<float>(x);
+  }
+  return frame;
+}
+
+}  // namespace tolvane

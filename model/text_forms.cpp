@@ -1,0 +1,51 @@
+#include "text_forms.h"
+
+#include <charconv>
+
+namespace tolvane {
+
+namespace {
+// Seven significant digits with %g's rule: plain decimal while the rounded value's decimal
+// exponent lies in [-4, 7), exponent form otherwise; trailing zeros dropped.
+constexpr int kSignificantDigits = 7;
+}  // namespace
+
+std::size_t ValueTextTo(char* out, float value, char decimalSeparator) {
+  if (value == 0.0f) {  // also -0, which reads as plain "0"
+    out[0] = '0';
+    return 1;
+  }
+  const auto result = std::to_chars(out, out + kValueTextMax, static_cast<double>(value),
+                                    std::chars_format::general, kSignificantDigits);
+  for (char* c = out; c != result.ptr; ++c) {
+    if (*c == '.') *c = decimalSeparator;
+    if (*c == 'e') *c = 'E';
+  }
+  return static_cast<std::size_t>(result.ptr - out);
+}
+
+std::string ValueText(float value, char decimalSeparator) {
+  char text[kValueTextMax];
+  return std::string(text, ValueTextTo(text, value, decimalSeparator));
+}
+
+std::size_t FrameNumberTextTo(char* out, std::uint64_t number) {
+  out[0] = ' ';
+  const auto result = std::to_chars(out + 1, out + kFrameNumberTextMax, number);
+  return static_cast<std::size_t>(result.ptr - out);
+}
+
+std::string FrameNumberText(std::uint64_t number) {
+  char text[kFrameNumberTextMax];
+  return std::string(text, FrameNumberTextTo(text, number));
+}
+
+std::uint64_t ReadFrameNumber(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  std::uint64_t number = 0;
+  std::from_chars(text.data() + start, text.data() + text.size(), number);
+  return number;
+}
+
+}  // namespace tolvane
