@@ -13,8 +13,24 @@ struct LinkCase {
   const char* handed;
 };
 
+// Test names show white space other than the space escaped, so that every name stays one line.
+void PrintQuoted(const char* text, std::ostream* out) {
+  *out << '"';
+  for (; *text; ++text) {
+    if (*text == '\t')
+      *out << "\\t";
+    else if (*text == '\n')
+      *out << "\\n";
+    else
+      *out << *text;
+  }
+  *out << '"';
+}
+
 void PrintTo(const LinkCase& link, std::ostream* out) {
-  *out << '"' << link.given << "\" -> \"" << link.handed << '"';
+  PrintQuoted(link.given, out);
+  *out << " -> ";
+  PrintQuoted(link.handed, out);
 }
 
 class WebLinkTest : public testing::TestWithParam<LinkCase> {};
