@@ -29,8 +29,11 @@ namespace {
 constexpr QSize kClientSize(414, 181);
 constexpr char kSatellitePicture[] = ":/tolvane/satellite.svg";
 
+// "MS Sans Serif" is absent from most desktops; the stand-in is the one the main window uses.
 QFont FormFont(qreal pointSize, bool bold) {
-  QFont font(QStringLiteral("MS Sans Serif"));  // absent on most desktops: Qt picks a look-alike
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+  font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(pointSize);
   font.setBold(bold);
   return font;
