@@ -109,12 +109,15 @@ Form2::Form2() {
   setObjectName(QStringLiteral("Form2"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral(" Info"));
   setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
   setFont(FormFont(8.25, false));
   setFixedSize(kClientSize);
 
+  // Positions as laid out for "MS Sans Serif". The credit, version and link labels are wider,
+  // and the links stand 8 px further right, so that the wider stand-in fonts show every text
+  // whole; everything still keeps clear of the picture.
   QLabel* title = AddLabel(this, "Label1", QString::fromUtf8(kProgramTitle), {8, 8, 385, 25});
   title->setFont(FormFont(13.5, true));
   AddLabel(this, "CreditLine1", QStringLiteral("Written by the"), {8, 40, 201, 17});
