@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <QScreen>
 #include <QStyle>
 #include <cstdio>
@@ -8,6 +7,8 @@
 #include <string_view>
 
 #include "form1.h"
+#include "ui/info_window/info_window.h"
+#include "ui/info_window/program_identity.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool AsksForTextOnly(int argc, char* argv[]) {
 void ProcessCommandLine(const QCoreApplication& app) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Decodes Tolvane-1 telemetry frames from ground-station logs.\n"
+      QStringLiteral("Decodes Tolvane-1 telemetry frames from ground-station logs (BETA).\n"
                      "Logs are opened from the window's File menu."));
   parser.addHelpOption();
   parser.addVersionOption();
@@ -41,18 +42,18 @@ void ProcessCommandLine(const QCoreApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication::setApplicationName(QStringLiteral("Tolvane-1 Telemetry Decoder"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
   if (AsksForTextOnly(argc, argv)) {
     const QCoreApplication app(argc, argv);
+    tolvane::ApplyProgramIdentity();
     ProcessCommandLine(app);
     return 0;
   }
 
   QApplication app(argc, argv);
+  tolvane::ApplyProgramIdentity();
   ProcessCommandLine(app);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvane/icon.svg")));
   tolvane::Form1 window;
+  QObject::connect(&window, &tolvane::Form1::infoRequested, [] { tolvane::ShowInfoWindow(); });
   window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                          window.screen()->availableGeometry()));
   window.show();
