@@ -35,10 +35,12 @@ BlockReader::BlockReader(LogFile& file, std::size_t blockBytes, std::size_t head
     : file_(file),
       blockBytes_(blockBytes),
       headroom_(headroom),
-      memory_(std::make_unique_for_overwrite<char[]>(kSlots * (headroom + blockBytes))),
-      thread_(&BlockReader::ReadAhead, this) {}
+      memory_(std::make_unique_for_overwrite<char[]>(kSlots * (headroom + blockBytes))) {
+  if (file.Size() > 2 * blockBytes) thread_ = std::thread(&BlockReader::ReadAhead, this);
+}
 
 BlockReader::~BlockReader() {
+  if (!thread_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -51,7 +53,14 @@ char* BlockReader::SlotData(std::size_t sequence) const {
   return memory_.get() + (sequence % kSlots) * (headroom_ + blockBytes_) + headroom_;
 }
 
+BlockReader::Block BlockReader::ReadBlock(std::size_t sequence) {
+  char* const data = SlotData(sequence);
+  const ssize_t got = file_.Read(data, blockBytes_);
+  return {data, got, got < 0 ? errno : 0};
+}
+
 BlockReader::Block BlockReader::Next() {
+  if (!thread_.joinable()) return ReadBlock(0);
   std::unique_lock lock(mutex_);
   if (next_ > 0) {
     consumed_ = next_;  // the block handed out before is done with
@@ -68,16 +77,14 @@ void BlockReader::ReadAhead() {
       changed_.wait(lock, [&] { return stopping_ || sequence - consumed_ < kSlots; });
       if (stopping_) return;
     }
-    char* const data = SlotData(sequence);
-    const ssize_t got = file_.Read(data, blockBytes_);
-    const Block block{data, got, got < 0 ? errno : 0};
+    const Block block = ReadBlock(sequence);
     {
       const std::lock_guard lock(mutex_);
       blocks_[sequence % kSlots] = block;
       produced_ = sequence + 1;
     }
     changed_.notify_all();
-    if (got <= 0) return;
+    if (block.size <= 0) return;
   }
 }
 

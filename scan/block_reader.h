@@ -35,8 +35,10 @@ class LogFile {
 };
 
 // Reads a file on a thread of its own, a few blocks ahead of its reader, so that copying the
-// bytes from the system overlaps with the work done on them. Each block has `headroom` bytes in
-// front of it that belong to the reader (for bytes carried over from the block before).
+// bytes from the system overlaps with the work done on them. A file of a block or two (or one
+// of unknown size) is simply read when asked: a thread would cost more than it saves. Each block
+// has `headroom` bytes in front of it that belong to the reader (for bytes carried over from
+// the block before).
 class BlockReader {
  public:
   struct Block {
@@ -56,6 +58,7 @@ class BlockReader {
 
  private:
   static constexpr std::size_t kSlots = 4;
+  Block ReadBlock(std::size_t sequence);
   void ReadAhead();
   char* SlotData(std::size_t sequence) const;
 
@@ -71,7 +74,7 @@ class BlockReader {
   std::size_t consumed_ = 0;  // blocks handed back
   std::size_t next_ = 0;      // the block Next() hands out next
   bool stopping_ = false;
-  std::thread thread_;
+  std::thread thread_;  // not started for a small file
 };
 
 }  // namespace tolvane

@@ -115,13 +115,16 @@ TEST_F(LogScanTest, FindsMarkersFarIntoLongLines) {
 }
 
 TEST_F(LogScanTest, FindsMarkersAndFramesCutByReadBlocks) {
-  // The marker, then the frame text, then the line end straddle the boundary of the first two
-  // read blocks.
-  for (int shift = -60; shift <= 2; ++shift) {
-    const std::string line = std::string(kScanBlockBytes + shift, 'y') + "telemetry data:" +
-                             kWorkedFrame + "\r\ntelemetry data:1\r\n";
-    Scan(folder_.Write("cut.txt", line), false);
-    EXPECT_EQ(RawTexts(store_), (std::vector<std::string>{kWorkedFrame, "1"})) << shift;
+  // The marker, then the frame text, then the line end straddle a boundary of read blocks: in a
+  // small log, read block by block, and in a bigger one, read ahead.
+  for (std::size_t blocks : {1, 3}) {
+    for (int shift = -60; shift <= 2; ++shift) {
+      const std::string line = std::string(blocks * kScanBlockBytes + shift, 'y') +
+                               "telemetry data:" + kWorkedFrame + "\r\ntelemetry data:1\r\n";
+      Scan(folder_.Write("cut.txt", line), false);
+      EXPECT_EQ(RawTexts(store_), (std::vector<std::string>{kWorkedFrame, "1"}))
+          << blocks << " blocks, shift " << shift;
+    }
   }
 }
 
