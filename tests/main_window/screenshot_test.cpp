@@ -7,10 +7,10 @@ namespace tolvane::testing {
 namespace {
 
 // Not a check: renders the window with the sample log open for the README.
-// Run: main_window_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
+// Run: build/tests/main_window/main_window_screenshot
 class ScreenshotTest : public WindowTest {};
 
-TEST_F(ScreenshotTest, DISABLED_SaveScreenshotOfTheSampleLog) {
+TEST_F(ScreenshotTest, SaveScreenshotOfTheSampleLog) {
   const QString sample =
       QFileInfo(QT_TESTCASE_SOURCEDIR "/../../samples/pass-sample.txt").canonicalFilePath();
   ASSERT_FALSE(sample.isEmpty());
