@@ -283,6 +283,15 @@ TEST_F(Form1Test, ControlBytesOfARawFrameStayVisibleOnItsOneLine) {
   EXPECT_EQ(Text("Text3_2"), "A 0 5");
 }
 
+TEST_F(Form1Test, ExitClosesEveryWindow) {
+  window_.show();
+  QWidget other;  // stands for an open Info window
+  other.show();
+  Action("MenuFileExit")->trigger();
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_FALSE(other.isVisible());
+}
+
 TEST_F(Form1Test, TheInfoMenuAsksForTheInfoWindow) {
   QSignalSpy requests(&window_, &Form1::infoRequested);
   Action("MnuInfo")->trigger();
