@@ -20,26 +20,32 @@ void FrameStore::ChunkFree::operator()(FrameRecord* chunk) const {
 }
 
 // Frames are aggregates of plain values, so the raw memory holds them as soon as they are
-// assigned; nothing is cleared in advance. Every page is touched here, so that the system's
-// work of providing fresh memory happens now, on the thread that allocates.
+// assigned; nothing is cleared in advance.
 FrameStore::Chunk FrameStore::AllocateChunk() {
   void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
   if (memory == nullptr) throw std::bad_alloc();
 #ifdef __linux__
   ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);
 #endif
-  constexpr std::size_t kPageBytes = 4096;
-  for (std::size_t offset = 0; offset < kChunkBytes; offset += kPageBytes) {
-    static_cast<volatile char*>(memory)[offset] = 0;
-  }
   return Chunk(static_cast<FrameRecord*>(memory));
 }
 
-// A store that outgrows its first chunk holds a big log: from then on the next chunk is made
-// ready on another thread while the current one fills, so the scan does not wait for memory.
+// A chunk with every page touched, so that the system's work of providing fresh memory is done
+// by the thread that prepares it.
+FrameStore::Chunk FrameStore::PrepareChunk() {
+  Chunk chunk = AllocateChunk();
+  constexpr std::size_t kPageBytes = 4096;
+  for (std::size_t offset = 0; offset < kChunkBytes; offset += kPageBytes) {
+    reinterpret_cast<volatile char*>(chunk.get())[offset] = 0;
+  }
+  return chunk;
+}
+
+// A store that outgrows its first chunk holds a big log: from then on the next chunk is prepared
+// on another thread while the current one fills, so the scan does not wait for memory.
 void FrameStore::AddChunk() {
   chunks_.push_back(spare_.valid() ? spare_.get() : AllocateChunk());
-  if (chunks_.size() >= 2) spare_ = std::async(std::launch::async, AllocateChunk);
+  if (chunks_.size() >= 2) spare_ = std::async(std::launch::async, PrepareChunk);
 }
 
 void FrameStore::Append(const FrameRecord& frame) {

@@ -61,6 +61,7 @@ class FrameStore {
   };
   using Chunk = std::unique_ptr<FrameRecord[], ChunkFree>;
   static Chunk AllocateChunk();
+  static Chunk PrepareChunk();
   void AddChunk();
 
   std::vector<Chunk> chunks_;
