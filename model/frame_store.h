@@ -48,7 +48,7 @@ class FrameStore {
   std::size_t CapacityBytes() const { return chunks_.size() * kChunkFrames * sizeof(FrameRecord); }
 
  private:
-  static constexpr std::size_t kChunkFrames = 16384;
+  static constexpr std::size_t kChunkFrames = 1024;
   std::vector<std::unique_ptr<FrameRecord[]>> chunks_;
   std::size_t count_ = 0;
 };

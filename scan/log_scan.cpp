@@ -156,7 +156,7 @@ ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOpti
     if (report.IsOpen()) report.AppendTlmFrame(frame);
   });
 
-  const auto buffer = std::make_unique<char[]>(kCarryMax + kBlockSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kCarryMax + kBlockSize);
   char* const blockStart = buffer.get() + kCarryMax;
   std::size_t carried = 0;
   std::uint64_t bytesRead = 0;
