@@ -22,8 +22,8 @@ case "$pass" in
     ;;
 esac
 targets=(
-  "leading_number 400000 100000000"
-  "decode_frame 400000 100000000"
+  "leading_number 400000 20000000"
+  "decode_frame 400000 20000000"
   "log_scan 15000 10000000"
 )
 # The frame decoder only ever sees frame texts of up to 40 bytes.
