@@ -1,10 +1,9 @@
 #include "frame_record.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tolvane {
@@ -147,26 +146,62 @@ double ReadNumber(const char* p, const char* end) {
   return negative ? -value : value;
 }
 
-// Rounds to the nearest float; beyond the float range that is the largest float or infinity,
-// whichever is nearer (a plain cast would be undefined there).
-float NearestFloat(double x) {
-  constexpr double kOverflowThreshold = 0x1.ffffffp127;  // FLT_MAX plus half its last step
-  if (std::isfinite(x) && std::fabs(x) > FLT_MAX) {
-    const float limit =
-        std::fabs(x) >= kOverflowThreshold ? std::numeric_limits<float>::infinity() : FLT_MAX;
-    return std::signbit(x) ? -limit : limit;
-  }
-  return static_cast<float>(x);
+constexpr std::size_t kFieldsEnd = 26;       // the fields fill the first 26 bytes
+constexpr std::size_t kUnusedPosition = 23;  // but for this one
+
+std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
-// Most fields are plain digits; they need none of LeadingNumber's general rules.
-double FieldNumber(std::string_view field) {
-  int value = 0;
-  for (char c : field) {
-    if (!IsDigit(c)) return LeadingNumber(field);
-    value = value * 10 + (c - '0');
+// Eight bytes at once: each must have the high nibble 3 and stay below 0x40 when 6 is added.
+bool EightDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+  return (word & kHigh) == kThrees && ((word + 0x0606060606060606) & kHigh) == kThrees;
+}
+
+// The same eight bytes with byte `index` counting as a digit.
+std::uint64_t WithDigitAt(std::uint64_t word, unsigned index) {
+  const std::uint64_t byte = std::uint64_t{0xFF} << (8 * index);
+  return (word & ~byte) | (std::uint64_t{'0'} << (8 * index));
+}
+
+// Nearly every frame has nothing but digits in its fields: those frames need none of
+// LeadingNumber's general rules. (Byte order: the first byte is the lowest, as on x86 and ARM.)
+bool FieldsArePlainDigits(std::string_view raw) {
+  if (raw.size() < kFieldsEnd) return false;
+  const char* p = raw.data();
+  return EightDigits(Load8(p)) && EightDigits(Load8(p + 8)) &&
+         EightDigits(WithDigitAt(Load8(p + 16), kUnusedPosition - 16)) &&
+         EightDigits(WithDigitAt(Load8(p + 18), kUnusedPosition - 18));
+}
+
+// Field values of tenths, each the 64-bit quotient rounded to float.
+constexpr auto kTenths = [] {
+  std::array<float, 1000> tenths{};
+  for (int n = 0; n < 1000; ++n) tenths[n] = static_cast<float>(n / 10.0);
+  return tenths;
+}();
+
+void DecodePlainFields(const char* raw, std::array<float, kChannelCount>& values) {
+  for (const FieldLayout& field : kFields) {
+    int number = 0;
+    for (std::size_t i = 0; i < field.width; ++i)
+      number = number * 10 + (raw[field.start + i] - '0');
+    values[field.channel] = field.tenths ? kTenths[number] : static_cast<float>(number);
   }
-  return value;
+}
+
+void DecodeFields(std::string_view raw, std::array<float, kChannelCount>& values) {
+  for (const FieldLayout& field : kFields) {
+    const std::string_view text =
+        field.start < raw.size() ? raw.substr(field.start, field.width) : std::string_view();
+    double x = LeadingNumber(text);
+    if (field.tenths) x /= 10;
+    // A field of at most 3 bytes ("9E9") stays far inside the float range.
+    values[field.channel] = static_cast<float>(x);
+  }
 }
 
 }  // namespace
@@ -214,12 +249,10 @@ FrameRecord DecodeFrame(std::string_view frameText) {
   const std::string_view raw = frameText.substr(0, kFrameTextLength);
   raw.copy(frame.RawBytes.data(), raw.size());
   frame.RawLength = static_cast<std::uint8_t>(raw.size());
-  for (const FieldLayout& field : kFields) {
-    const std::string_view text =
-        field.start < raw.size() ? raw.substr(field.start, field.width) : std::string_view();
-    double x = FieldNumber(text);
-    if (field.tenths) x /= 10;
-    frame.Values[field.channel] = NearestFloat(x);
+  if (FieldsArePlainDigits(raw)) {
+    DecodePlainFields(raw.data(), frame.Values);
+  } else {
+    DecodeFields(raw, frame.Values);
   }
   return frame;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,11 +46,25 @@ class FrameStore {
   void Clear();
 
   // Bytes held for frames, for memory accounting.
-  std::size_t CapacityBytes() const { return chunks_.size() * kChunkFrames * sizeof(FrameRecord); }
+  std::size_t CapacityBytes() const {
+    return (chunks_.size() + (spare_.valid() ? 1 : 0)) * kChunkBytes;
+  }
+
+  // A chunk is one 2 MiB huge page where the system offers them: a store of a million frames
+  // then costs a few dozen page faults instead of tens of thousands.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kChunkFrames = kChunkBytes / sizeof(FrameRecord);
 
  private:
-  static constexpr std::size_t kChunkFrames = 1024;
-  std::vector<std::unique_ptr<FrameRecord[]>> chunks_;
+  struct ChunkFree {
+    void operator()(FrameRecord* chunk) const;
+  };
+  using Chunk = std::unique_ptr<FrameRecord[], ChunkFree>;
+  static Chunk AllocateChunk();
+  void AddChunk();
+
+  std::vector<Chunk> chunks_;
+  std::future<Chunk> spare_;  // the next chunk, made ready while a big store fills
   std::size_t count_ = 0;
 };
 

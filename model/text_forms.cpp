@@ -10,9 +10,25 @@ namespace {
 // exponent lies in [-4, 7), exponent form otherwise; trailing zeros dropped.
 constexpr int kSignificantDigits = 7;
 
-std::size_t NonFiniteTextTo(char* out, float value) {
-  const std::string_view text = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
-  return text.copy(out, text.size());
+// Below this magnitude a float's rounding error is under half a step of the seventh significant
+// digit even for a value in tenths, so such a value prints as its tenths exactly.
+constexpr float kTenthsLimit = 100000.0f;
+
+// Most channel values are whole numbers or tenths (a field of digits, scaled or not). Writes
+// those directly, the way the general form would; returns 0 for every other value.
+std::size_t TenthsTextTo(char* out, float value, char decimalSeparator) {
+  if (!(value > -kTenthsLimit && value < kTenthsLimit)) return 0;
+  const long long tenths = std::llround(static_cast<double>(value) * 10);
+  if (static_cast<float>(static_cast<double>(tenths) / 10) != value) return 0;
+  char* p = out;
+  if (tenths < 0) *p++ = '-';
+  const long long magnitude = tenths < 0 ? -tenths : tenths;
+  p = std::to_chars(p, out + kValueTextMax, magnitude / 10).ptr;
+  if (magnitude % 10 != 0) {
+    *p++ = decimalSeparator;
+    *p++ = static_cast<char>('0' + magnitude % 10);
+  }
+  return static_cast<std::size_t>(p - out);
 }
 }  // namespace
 
@@ -21,7 +37,7 @@ std::size_t ValueTextTo(char* out, float value, char decimalSeparator) {
     out[0] = '0';
     return 1;
   }
-  if (!std::isfinite(value)) return NonFiniteTextTo(out, value);
+  if (const std::size_t length = TenthsTextTo(out, value, decimalSeparator)) return length;
   const auto result = std::to_chars(out, out + kValueTextMax, static_cast<double>(value),
                                     std::chars_format::general, kSignificantDigits);
   for (char* c = out; c != result.ptr; ++c) {

@@ -1,16 +1,14 @@
 #include "log_scan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
+#include "block_reader.h"
 #include "marker_search.h"
 #include "tlm_report.h"
 
@@ -18,7 +16,7 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = kScanBlockBytes;
 // Bytes kept from one block for the next: a marker cut by the block's end, or a marker whose
 // frame text the block does not yet finish.
 constexpr std::size_t kCarryMax = 64;
@@ -31,49 +29,6 @@ std::string Quoted(const std::string& path) {
 std::string LogError(const std::string& path, int errorNumber) {
   return "Cannot read the log " + Quoted(path) + ": " + std::strerror(errorNumber);
 }
-
-// The open log file; closed when it goes out of scope.
-class LogFile {
- public:
-  ~LogFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  bool Open(const std::string& path, std::string& error) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error = LogError(path, errno);
-      return false;
-    }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-      error = LogError(path, errno);
-      return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      error = LogError(path, EISDIR);
-      return false;
-    }
-    size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return true;
-  }
-
-  // Bytes read, 0 at the end, -1 on failure (errno set).
-  ssize_t Read(char* into, std::size_t size) {
-    ssize_t got;
-    do {
-      got = ::read(fd_, into, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
-  }
-
-  std::uint64_t Size() const { return size_; }
-
- private:
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
-};
 
 // Finds the frame lines in a stream of blocks. Only CR ends a line, so a CRLF pair is a line
 // end followed by an LF at the start of the next line, which cannot hold any part of a marker.
@@ -122,6 +77,35 @@ class FrameLineFinder {
   bool skippingLine_ = false;
 };
 
+struct ReadEnd {
+  enum class How { Completed, Cancelled, Failed };
+  How how = How::Completed;
+  int errorNumber = 0;
+};
+
+// Reads the log block by block into the finder, asking `progress` after each block.
+template <typename Finder>
+ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progress) {
+  BlockReader reader(log, kBlockSize, kCarryMax);
+  char carry[kCarryMax];
+  std::size_t carried = 0;
+  std::uint64_t bytesRead = 0;
+  for (;;) {
+    const BlockReader::Block block = reader.Next();
+    if (block.size < 0) return {ReadEnd::How::Failed, block.errorNumber};
+    const bool atEnd = block.size == 0;
+    char* const start = block.data - carried;
+    std::memcpy(start, carry, carried);
+    const char* const end = block.data + block.size;
+    const char* const rest = finder.Feed(start, end, atEnd);
+    if (atEnd) return {};
+    carried = static_cast<std::size_t>(end - rest);
+    std::memcpy(carry, rest, carried);
+    bytesRead += static_cast<std::uint64_t>(block.size);
+    if (progress && !progress(bytesRead, log.Size())) return {ReadEnd::How::Cancelled};
+  }
+}
+
 // The report must never replace the log it is made from.
 bool ReportWouldReplaceLog(const std::string& logPath, const std::string& reportPath) {
   std::error_code ignored;
@@ -133,8 +117,9 @@ bool ReportWouldReplaceLog(const std::string& logPath, const std::string& report
 ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOptions& options) {
   ScanResult result;
   LogFile log;
-  if (!log.Open(logPath, result.logError)) {
+  if (const int error = log.Open(logPath); error != 0) {
     result.outcome = ScanResult::Outcome::LogFailed;
+    result.logError = LogError(logPath, error);
     return result;
   }
 
@@ -155,36 +140,25 @@ ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOpti
     frames.Append(frame);
     if (report.IsOpen()) report.AppendTlmFrame(frame);
   });
-
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kCarryMax + kBlockSize);
-  char* const blockStart = buffer.get() + kCarryMax;
-  std::size_t carried = 0;
-  std::uint64_t bytesRead = 0;
-  for (;;) {
-    const ssize_t got = log.Read(blockStart, kBlockSize);
-    if (got < 0) {
-      result.outcome = ScanResult::Outcome::LogFailed;
-      result.logError = LogError(logPath, errno);
-      report.Close();
-      if (result.reportError.empty() && !result.reportPath.empty()) {
-        result.reportError = "The report " + Quoted(result.reportPath) +
-                             " is incomplete because the log could not be read to its end";
-      }
-      return result;
-    }
-    const bool atEnd = got == 0;
-    bytesRead += static_cast<std::uint64_t>(got);
-    const char* const end = blockStart + got;
-    const char* const rest = finder.Feed(blockStart - carried, end, atEnd);
-    if (atEnd) break;
-    carried = static_cast<std::size_t>(end - rest);
-    std::memmove(blockStart - carried, rest, carried);
-    if (options.progress && !options.progress(bytesRead, log.Size())) {
-      result.outcome = ScanResult::Outcome::Cancelled;
-      break;
-    }
+  ReadEnd end;
+  try {
+    end = FeedWholeLog(log, finder, options.progress);
+  } catch (const std::bad_alloc&) {  // a log with more frames than memory holds
+    end = {ReadEnd::How::Failed, ENOMEM};
+  } catch (const std::system_error& error) {  // no thread to read ahead with
+    end = {ReadEnd::How::Failed, error.code().value()};
   }
 
+  if (end.how == ReadEnd::How::Failed) {
+    result.outcome = ScanResult::Outcome::LogFailed;
+    result.logError = LogError(logPath, end.errorNumber);
+    if (report.Close() && !result.reportPath.empty() && result.reportError.empty()) {
+      result.reportError = "The report " + Quoted(result.reportPath) +
+                           " is incomplete because the log could not be read to its end";
+    }
+    return result;
+  }
+  if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
   if (!report.Close()) result.reportError = report.Error();
   result.frameCount = frames.FrameCount();
   store = std::move(frames);

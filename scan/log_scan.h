@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,12 +9,17 @@
 
 namespace tolvane {
 
+// The log is read in blocks of this size.
+inline constexpr std::size_t kScanBlockBytes = 128 * 1024;
+
+// Called after each block of the log is read, with the bytes read so far and the file's size;
+// returning false cancels the scan.
+using ProgressFunction = std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)>;
+
 struct ScanOptions {
   bool writeReport = true;
   char decimalSeparator = '.';
-  // Called after each block of the log is read, with the bytes read so far and the file's size;
-  // returning false cancels the scan. May be empty.
-  std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)> progress;
+  ProgressFunction progress;  // may be empty
 };
 
 struct ScanResult {

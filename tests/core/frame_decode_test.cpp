@@ -1,1 +1,132 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "model/frame_record.h"
+
+namespace tolvane {
+namespace {
+
+using namespace std::string_literals;
+
+// The frame text of the operators' reference frame: 27 characters, then the raw status bytes
+// 0x05 and 0xFF.
+const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
+
+TEST(DecodeFrameTest, DecodesTheReferenceFrame) {
+  const FrameRecord frame = DecodeFrame(kWorkedFrame);
+  EXPECT_EQ(frame.Raw(), kWorkedFrame);
+  const float expected[kChannelCount] = {100, 12.3f, 12.5f, 3.5f, 20, 21, 22, 23, 24, 25, 26};
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    EXPECT_EQ(frame.Values[channel], expected[channel]) << "channel " << channel;
+  }
+  EXPECT_EQ(frame.Status(), "41 5 FF");
+}
+
+TEST(DecodeFrameTest, KeepsOnlyTheFirst29Bytes) {
+  const FrameRecord frame = DecodeFrame(kWorkedFrame + "trailing text");
+  EXPECT_EQ(frame.Raw(), kWorkedFrame);
+}
+
+TEST(DecodeFrameTest, ShortFramesReadWhatTheyHave) {
+  // 24 characters: every field but the Alkaline Battery's is complete.
+  const FrameRecord frame = DecodeFrame("10012312520212223242526X");
+  EXPECT_EQ(frame.Values[3], 0.0f);
+  EXPECT_EQ(frame.Values[10], 26.0f);
+  EXPECT_EQ(frame.Status(), "-- -- --");
+
+  EXPECT_EQ(DecodeFrame("10012312520212223242526X35A").Status(), "41 -- --");
+  EXPECT_EQ(DecodeFrame("10012312520212223242526X35A\n").Status(), "41 A --");
+  EXPECT_EQ(DecodeFrame("1").Values[0], 1.0f);  // a field cut short reads its part
+
+  const FrameRecord empty = DecodeFrame("");
+  EXPECT_EQ(empty.Raw(), "");
+  for (float value : empty.Values) EXPECT_EQ(value, 0.0f);
+  EXPECT_EQ(empty.Status(), "-- -- --");
+}
+
+TEST(DecodeFrameTest, ReadsFieldsWithSignsAndBlanks) {
+  // Temperatures 1..7 carry "-5", " 5", "5 ", "ab", "1a", "&H" and "0F".
+  const FrameRecord frame = DecodeFrame("  7-12 3 -5 55 ab1a&H0FX 1A\x00\x00"s);
+  EXPECT_EQ(frame.Values[0], 7.0f);
+  EXPECT_EQ(frame.Values[1], -1.2f);
+  EXPECT_EQ(frame.Values[2], 0.3f);
+  const float temperatures[] = {-5, 5, 5, 0, 1, 0, 0};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(frame.Values[4 + i], temperatures[i]) << i;
+  EXPECT_EQ(frame.Values[3], 0.1f);
+  EXPECT_EQ(frame.Status(), "41 0 0");
+}
+
+struct NumberCase {
+  std::string text;
+  double value;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << '"' << c.text << '"';
+}
+
+class LeadingNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(LeadingNumberTest, ReadsTheLeadingNumber) {
+  EXPECT_EQ(LeadingNumber(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LeadingNumberTest,
+    ::testing::Values(NumberCase{"123", 123}, NumberCase{"-5", -5}, NumberCase{" 9", 9},
+                      NumberCase{"7 ", 7}, NumberCase{"1 2", 12}, NumberCase{"\t1\n2", 12},
+                      NumberCase{"1a", 1}, NumberCase{"ab", 0}, NumberCase{"", 0},
+                      NumberCase{"1.5", 1.5}, NumberCase{"+.5", 0.5}, NumberCase{"5.", 5},
+                      NumberCase{".", 0}, NumberCase{"-", 0}, NumberCase{"1,5", 1},
+                      NumberCase{"1E3", 1000}, NumberCase{"2d-2", 0.02}, NumberCase{"1e", 1},
+                      NumberCase{"1e+", 1}, NumberCase{"&H1F", 31}, NumberCase{"-&hff", -255},
+                      NumberCase{"&O17", 15}, NumberCase{"&o8", 0}, NumberCase{"&H", 0},
+                      NumberCase{"&X1", 0}, NumberCase{"--5", 0}, NumberCase{"1e999", HUGE_VAL},
+                      NumberCase{"-1e999", -HUGE_VAL}, NumberCase{"1e-999", 0},
+                      NumberCase{std::string(400, '9'), HUGE_VAL}));
+
+TEST(DecodeFrameTest, PlainDigitFieldsReadAsTheGeneralReaderReadsThem) {
+  // Frames of plain digits take a quicker road; every field value must come out the same.
+  for (int n = 0; n < 1000; ++n) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", n);
+    const std::string text =
+        std::string(digits) + digits + "1202122232425264" + digits + "A\x05\xFF";
+    const FrameRecord frame = DecodeFrame(text);
+    EXPECT_EQ(frame.Values[0], static_cast<float>(LeadingNumber(digits)));
+    EXPECT_EQ(frame.Values[1], static_cast<float>(LeadingNumber(digits) / 10));
+    EXPECT_EQ(frame.Values[3], static_cast<float>(LeadingNumber(text.substr(24, 2)) / 10));
+  }
+  for (const char* notPlain : {"1 0123125202122232425264X35", "10012312520212223242526:35A",
+                               "100123125202122232425264X3/", "100123125202122232425264X3"}) {
+    SCOPED_TRACE(notPlain);
+    const FrameRecord frame = DecodeFrame(notPlain);
+    EXPECT_EQ(frame.Values[1],
+              static_cast<float>(LeadingNumber(std::string(notPlain).substr(3, 3)) / 10));
+  }
+}
+
+TEST(DecodeFrameTest, ReadsExponentFields) {
+  // Solar Charge "9D9" is 9e9; Battery 1 "9E9" counts tenths.
+  const FrameRecord frame = DecodeFrame("9D99E9");
+  EXPECT_EQ(frame.Values[0], 9e9f);
+  EXPECT_EQ(frame.Values[1], 9e8f);
+}
+
+struct HexCase {
+  unsigned char byte;
+  const char* text;
+};
+
+TEST(HexTextTest, WritesUpperCaseWithoutLeadingZeros) {
+  for (const HexCase& c : {HexCase{0, "0"}, HexCase{5, "5"}, HexCase{10, "A"}, HexCase{31, "1F"},
+                           HexCase{255, "FF"}}) {
+    EXPECT_EQ(HexText(c.byte), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace tolvane

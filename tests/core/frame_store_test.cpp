@@ -1,1 +1,52 @@
+#include "model/frame_store.h"
+
 #include <gtest/gtest.h>
+
+#include "model/text_forms.h"
+
+namespace tolvane {
+namespace {
+
+static_assert(sizeof(FrameRecord) <= 80, "a frame is kept inline in at most 80 bytes");
+
+FrameRecord FrameWithSolarCharge(float value) {
+  FrameRecord frame;
+  frame.Values[0] = value;
+  return frame;
+}
+
+TEST(FrameStoreTest, StartsEmpty) {
+  const FrameStore store;
+  EXPECT_EQ(store.FrameCount(), 0u);
+  EXPECT_TRUE(store.List().empty());
+}
+
+TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
+  FrameStore store;
+  constexpr std::size_t kChunk = FrameStore::kChunkFrames;
+  constexpr std::size_t kFrames = 2 * kChunk + 100;
+  for (std::size_t i = 1; i <= kFrames; ++i) store.Append(FrameWithSolarCharge(float(i)));
+  ASSERT_EQ(store.FrameCount(), kFrames);
+  for (std::size_t number : {std::size_t{1}, kChunk, kChunk + 1, kFrames}) {
+    EXPECT_EQ(store.Frame(number).Values[0], float(number));
+  }
+  const FrameList list = store.List();
+  ASSERT_EQ(list.size(), kFrames);
+  EXPECT_EQ(list[0], " 1");
+  EXPECT_EQ(list[2], " 3");
+  EXPECT_EQ(list[kFrames - 1], FrameNumberText(kFrames));
+  EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 80);  // the last chunk and a spare
+}
+
+TEST(FrameStoreTest, ClearForgetsEveryFrame) {
+  FrameStore store;
+  for (int i = 0; i < 5; ++i) store.Append(FrameWithSolarCharge(1));
+  store.Clear();
+  EXPECT_EQ(store.FrameCount(), 0u);
+  EXPECT_TRUE(store.List().empty());
+  store.Append(FrameWithSolarCharge(7));
+  EXPECT_EQ(store.Frame(1).Values[0], 7.0f);
+}
+
+}  // namespace
+}  // namespace tolvane

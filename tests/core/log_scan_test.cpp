@@ -1,1 +1,237 @@
+#include "scan/log_scan.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "scan/tlm_report.h"
+#include "test_files.h"
+
+namespace tolvane {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
+
+std::string FrameLine(const std::string& frameText) {
+  return "2026-11-28 14:12:24 telemetry data:" + frameText + "\r\n";
+}
+
+// A frame text whose Solar Charge field carries `number` (1 to 999).
+std::string NumberedFrame(int number) {
+  char field[4];
+  std::snprintf(field, sizeof field, "%03d", number);
+  return field + "12312520212223242526X35A\x05\xFF"s;
+}
+
+std::vector<std::string> RawTexts(const FrameStore& store) {
+  std::vector<std::string> raws;
+  for (std::size_t n = 1; n <= store.FrameCount(); ++n) raws.emplace_back(store.Frame(n).Raw());
+  return raws;
+}
+
+std::string ExpectedReport(const std::vector<std::string>& frameTexts) {
+  std::string report = TlmHeader();
+  char block[kTlmBlockMax];
+  for (const std::string& text : frameTexts) {
+    report.append(block, FormatTlmBlock(block, DecodeFrame(text), '.'));
+  }
+  return report;
+}
+
+class LogScanTest : public ::testing::Test {
+ protected:
+  ScanResult Scan(const std::string& log, bool writeReport = true) {
+    ScanOptions options;
+    options.writeReport = writeReport;
+    return ScanLog(log, store_, options);
+  }
+
+  TestFolder folder_;
+  FrameStore store_;
+};
+
+TEST_F(LogScanTest, FindsFrameLinesAmongChatterInFileOrder) {
+  const std::string log = folder_.Write(
+      "pass.txt", "AOS Tolvane-1\r\n" + FrameLine(NumberedFrame(1)) + "rx: signal -101 dBm\r\n" +
+                      FrameLine(NumberedFrame(2)) + "Telemetry data:999999999\r\n" +
+                      FrameLine(NumberedFrame(3)) + "LOS");
+  const ScanResult result = Scan(log);
+  EXPECT_EQ(result.outcome, ScanResult::Outcome::Completed);
+  EXPECT_EQ(result.frameCount, 3u);
+  EXPECT_EQ(RawTexts(store_),
+            (std::vector<std::string>{NumberedFrame(1), NumberedFrame(2), NumberedFrame(3)}));
+  EXPECT_EQ(store_.List()[2], " 3");
+  EXPECT_EQ(result.reportPath, folder_.File("pass.tlm"));
+  EXPECT_TRUE(result.reportError.empty()) << result.reportError;
+  EXPECT_EQ(ReadBytes(result.reportPath),
+            ExpectedReport({NumberedFrame(1), NumberedFrame(2), NumberedFrame(3)}));
+}
+
+TEST_F(LogScanTest, CutsFrameTextsByTheLineRules) {
+  struct Case {
+    const char* what;
+    std::string log;
+    std::vector<std::string> raws;
+  };
+  const std::vector<Case> cases = {
+      {"two markers: cut after the first",
+       "a telemetry data:123telemetry data:456\r\n",
+       {"123telemetry data:456"}},
+      {"a line ending early gives a short text",
+       "telemetry data:1234\r\ntelemetry data:\r\n",
+       {"1234", ""}},
+      {"CR alone ends a line", "telemetry data:1\rtelemetry data:2\r", {"1", "2"}},
+      {"a lone LF stays in the line",
+       "telemetry data:1\ntelemetry data:2\n",
+       {"1\ntelemetry data:2\n"}},
+      {"the last line needs no line end", "x\r\ntelemetry data:" + kWorkedFrame, {kWorkedFrame}},
+      {"LF status bytes stay raw",
+       "telemetry data:" + kWorkedFrame.substr(0, 27) + "\n\n\r\n",
+       {kWorkedFrame.substr(0, 27) + "\n\n"}},
+      {"capital T is no marker", "Telemetry data:123\r\n", {}},
+      {"empty log", "", {}},
+  };
+  for (const Case& c : cases) {
+    const ScanResult result = Scan(folder_.Write("case.txt", c.log), false);
+    EXPECT_EQ(RawTexts(store_), c.raws) << c.what;
+    EXPECT_EQ(result.frameCount, c.raws.size()) << c.what;
+  }
+}
+
+TEST_F(LogScanTest, FindsMarkersFarIntoLongLines) {
+  std::string log;
+  std::vector<std::string> expected;
+  for (int number = 1; number <= 40; ++number) {
+    log += std::string(40000 + number * 997, 'x') + "telemetry data:" + NumberedFrame(number);
+    log += number % 2 ? "tail\r\n" : "\r\n";
+    expected.push_back(NumberedFrame(number));
+  }
+  Scan(folder_.Write("long.txt", log), false);
+  EXPECT_EQ(RawTexts(store_), expected);
+}
+
+TEST_F(LogScanTest, FindsMarkersAndFramesCutByReadBlocks) {
+  // The marker, then the frame text, then the line end straddle the boundary of the first two
+  // read blocks.
+  for (int shift = -60; shift <= 2; ++shift) {
+    const std::string line = std::string(kScanBlockBytes + shift, 'y') + "telemetry data:" +
+                             kWorkedFrame + "\r\ntelemetry data:1\r\n";
+    Scan(folder_.Write("cut.txt", line), false);
+    EXPECT_EQ(RawTexts(store_), (std::vector<std::string>{kWorkedFrame, "1"})) << shift;
+  }
+}
+
+TEST_F(LogScanTest, KeepsEveryFrameOfALargeLogAndItsReport) {
+  std::string log;
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 5000; ++i) {
+    texts.push_back(NumberedFrame(i % 1000));
+    log += FrameLine(texts.back());
+  }
+  const ScanResult result = Scan(folder_.Write("big.txt", log));
+  EXPECT_EQ(result.frameCount, 5000u);
+  EXPECT_EQ(store_.List()[4999], " 5000");
+  EXPECT_EQ(ReadBytes(result.reportPath), ExpectedReport(texts));
+}
+
+TEST_F(LogScanTest, ANewScanReplacesTheFramesAndTheReport) {
+  std::string five, three;
+  for (int i = 1; i <= 5; ++i) five += FrameLine(NumberedFrame(i));
+  for (int i = 7; i <= 9; ++i) three += FrameLine(NumberedFrame(i));
+  const std::string log = folder_.Write("pass.txt", five);
+  Scan(log);
+  folder_.Write("pass.txt", three);
+  const ScanResult result = Scan(log);
+  EXPECT_EQ(store_.FrameCount(), 3u);
+  EXPECT_EQ(store_.List().size(), 3u);
+  EXPECT_EQ(store_.Frame(1).Raw(), NumberedFrame(7));
+  EXPECT_EQ(ReadBytes(result.reportPath),
+            ExpectedReport({NumberedFrame(7), NumberedFrame(8), NumberedFrame(9)}));
+}
+
+TEST_F(LogScanTest, ALogWithoutFramesGivesAHeaderOnlyReport) {
+  const ScanResult result = Scan(folder_.Write("quiet.txt", "AOS\r\nLOS\r\n"));
+  EXPECT_EQ(result.frameCount, 0u);
+  EXPECT_EQ(ReadBytes(result.reportPath), TlmHeader());
+}
+
+TEST_F(LogScanTest, WithTheReportOffNothingIsWritten) {
+  const std::string older = folder_.Write("pass.tlm", "an older report");
+  const ScanResult result = Scan(folder_.Write("pass.txt", FrameLine(kWorkedFrame)), false);
+  EXPECT_EQ(result.frameCount, 1u);
+  EXPECT_TRUE(result.reportPath.empty());
+  EXPECT_EQ(ReadBytes(older), "an older report");
+}
+
+TEST_F(LogScanTest, AnUnreadableLogChangesNothing) {
+  Scan(folder_.Write("good.txt", FrameLine(kWorkedFrame)), false);
+  const std::string older = folder_.Write("missing.tlm", "an older report");
+  mkdir(folder_.File("folder.txt").c_str(), 0700);
+  for (const std::string name : {"missing.txt", "folder.txt"}) {
+    const ScanResult result = Scan(folder_.File(name));
+    EXPECT_EQ(result.outcome, ScanResult::Outcome::LogFailed) << name;
+    EXPECT_NE(result.logError.find(folder_.File(name)), std::string::npos) << result.logError;
+    EXPECT_EQ(store_.FrameCount(), 1u) << "the previous log's frames stay";
+  }
+  EXPECT_NE(Scan(folder_.File("missing.txt")).logError.find("No such file or directory"),
+            std::string::npos);
+  EXPECT_NE(Scan(folder_.File("folder.txt")).logError.find("Is a directory"), std::string::npos);
+  EXPECT_EQ(ReadBytes(older), "an older report");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("folder.tlm")));
+}
+
+TEST_F(LogScanTest, AReportThatCannotBeWrittenStopsNothingElse) {
+  std::filesystem::create_directory(folder_.File("pass.tlm"));
+  const ScanResult result = Scan(folder_.Write("pass.txt", FrameLine(kWorkedFrame)));
+  EXPECT_EQ(result.outcome, ScanResult::Outcome::Completed);
+  EXPECT_EQ(result.frameCount, 1u);
+  EXPECT_NE(result.reportError.find(folder_.File("pass.tlm")), std::string::npos);
+  EXPECT_NE(result.reportError.find("Is a directory"), std::string::npos) << result.reportError;
+}
+
+TEST_F(LogScanTest, NeverReplacesTheLogWithItsReport) {
+  const std::string content = FrameLine(kWorkedFrame);
+  const std::string log = folder_.Write("pass1.tlm", content);
+  const ScanResult result = Scan(log);
+  EXPECT_EQ(result.frameCount, 1u);
+  EXPECT_NE(result.reportError.find("is the log itself"), std::string::npos);
+  EXPECT_EQ(ReadBytes(log), content);
+
+  // The same file reached through another name.
+  std::filesystem::create_symlink(log, folder_.File("alias.txt"));
+  std::filesystem::rename(log, folder_.File("alias.tlm"));
+  std::filesystem::create_symlink(folder_.File("alias.tlm"), log);
+  EXPECT_NE(Scan(folder_.File("alias.txt")).reportError.find("is the log itself"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(folder_.File("alias.tlm")), content);
+}
+
+TEST_F(LogScanTest, CancelKeepsTheFramesSoFarAndAValidReport) {
+  std::string log;
+  std::vector<std::string> texts;
+  while (log.size() < 600 * 1024) {
+    texts.push_back(NumberedFrame(static_cast<int>(texts.size() % 1000)));
+    log += FrameLine(texts.back());
+  }
+  ScanOptions options;
+  std::uint64_t seenSize = 0;
+  options.progress = [&](std::uint64_t, std::uint64_t fileSize) {
+    seenSize = fileSize;
+    return false;  // cancel after the first block
+  };
+  const ScanResult result = ScanLog(folder_.Write("pass.txt", log), store_, options);
+  EXPECT_EQ(result.outcome, ScanResult::Outcome::Cancelled);
+  EXPECT_EQ(seenSize, log.size());
+  ASSERT_GT(result.frameCount, 0u);
+  ASSERT_LT(result.frameCount, texts.size());
+  EXPECT_EQ(store_.FrameCount(), result.frameCount);
+  texts.resize(result.frameCount);
+  EXPECT_EQ(ReadBytes(result.reportPath), ExpectedReport(texts));
+}
+
+}  // namespace
+}  // namespace tolvane

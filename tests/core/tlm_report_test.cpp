@@ -1,1 +1,118 @@
+#include "scan/tlm_report.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_files.h"
+
+namespace tolvane {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
+
+// The reference frame's block exactly as operators know it, CRLF line ends, the degree sign as
+// the byte 0xB0.
+std::string WorkedBlock(char separator) {
+  const std::string s(1, separator);
+  return kWorkedFrame + "\r\n" +
+         "Solar Charge       100mA\r\n"
+         "Battery 1          12" +
+         s + "3V\r\n" + "Battery 2          12" + s + "5V\r\n" + "Alkaline Battery   3" + s +
+         "5V\r\n" +
+         "internal Temp 1    20\xB0"
+         "C\r\n"
+         "internal Temp 2    21\xB0"
+         "C\r\n"
+         "internal Temp 3    22\xB0"
+         "C\r\n"
+         "internal Temp 4    23\xB0"
+         "C\r\n"
+         "internal Temp 5    24\xB0"
+         "C\r\n"
+         "internal Temp 6    25\xB0"
+         "C\r\n"
+         "internal Temp 7    26\xB0"
+         "C\r\n"
+         "Status             41 5 FF\r\n"
+         "\r\n";
+}
+
+std::string Block(const FrameRecord& frame, char separator) {
+  char block[kTlmBlockMax];
+  return std::string(block, FormatTlmBlock(block, frame, separator));
+}
+
+TEST(TlmReportTest, ReferenceFrameBlockMatchesByteForByte) {
+  EXPECT_EQ(Block(DecodeFrame(kWorkedFrame), '.'), WorkedBlock('.'));
+  EXPECT_EQ(Block(DecodeFrame(kWorkedFrame), ','), WorkedBlock(','));
+}
+
+TEST(TlmReportTest, HeaderIsTitleRuleAndEmptyLine) {
+  EXPECT_EQ(TlmHeader(), "Tolvane-1 Telemetry Decoder   by the Tolvane-1 ground-station team\r\n" +
+                             std::string(57, '=') + "\r\n\r\n");
+}
+
+TEST(TlmReportTest, LongestBlockFits) {
+  FrameRecord frame = DecodeFrame(std::string(29, '\xFF'));
+  frame.Values.fill(-1.17549435e-38f);
+  EXPECT_LE(Block(frame, '.').size(), kTlmBlockMax);
+}
+
+TEST(TlmPathTest, CutsTheFileNameAtItsFirstDot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/logs/pass1.txt", "/logs/pass1.tlm"},
+      {"/logs/pass1.day2.txt", "/logs/pass1.tlm"},
+      {"/my.logs/pass1.txt", "/my.logs/pass1.tlm"},
+      {"my.logs/pass1.txt", "my.logs/pass1.tlm"},
+      {"/logs/pass1", "/logs/pass1.tlm"},
+      {"/my.logs/pass1", "/my.logs/pass1.tlm"},
+      {"pass1.txt", "pass1.tlm"},
+      {"/logs/pass1.tlm", "/logs/pass1.tlm"},
+  };
+  for (const auto& [log, report] : cases) EXPECT_EQ(TlmPath(log), report) << log;
+}
+
+TEST(TlmReportTest, WritesHeaderAndBlocksAsTheyCome) {
+  TestFolder folder;
+  const std::string path = folder.File("pass.tlm");
+  TlmReport report('.');
+  ASSERT_TRUE(report.BeginTlmReport(path));
+  EXPECT_EQ(ReadBytes(path), TlmHeader());
+  ASSERT_TRUE(report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
+  EXPECT_EQ(ReadBytes(path), TlmHeader() + WorkedBlock('.'));  // on disk before Close
+  EXPECT_TRUE(report.Close());
+}
+
+TEST(TlmReportTest, BeginReplacesAnOlderReport) {
+  TestFolder folder;
+  const std::string path = folder.Write("pass.tlm", std::string(5000, 'x'));
+  TlmReport report('.');
+  ASSERT_TRUE(report.BeginTlmReport(path));
+  report.Close();
+  EXPECT_EQ(ReadBytes(path), TlmHeader());
+}
+
+TEST(TlmReportTest, FailureNamesThePathAndTheReason) {
+  TestFolder folder;
+  const std::string path = folder.File("missing-folder/pass.tlm");
+  TlmReport report('.');
+  EXPECT_FALSE(report.BeginTlmReport(path));
+  EXPECT_FALSE(report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
+  EXPECT_FALSE(report.Close());
+  EXPECT_NE(report.Error().find(path), std::string::npos) << report.Error();
+  EXPECT_NE(report.Error().find("No such file or directory"), std::string::npos) << report.Error();
+}
+
+TEST(TlmReportTest, WriteFailureIsReported) {
+  TlmReport report('.');
+  ASSERT_TRUE(report.BeginTlmReport("/dev/full") == false ||
+              !report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
+  EXPECT_FALSE(report.Close());
+  EXPECT_NE(report.Error().find("No space left on device"), std::string::npos) << report.Error();
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -4,11 +4,11 @@
 // The scan must find the same frames with the same raw texts in the same order, decode each as
 // DecodeFrame does, and with the report on write exactly the header and one block per frame.
 //
-// The scan reads 256 KiB blocks and carries the bytes of a cut marker or frame over to the next
-// block. libFuzzer's inputs are small, so the first two bytes of an input (the layout bytes L0
-// and L1) say how the log is built from the rest (the body):
+// The scan reads the log in blocks of kScanBlockBytes (128 KiB) and carries the bytes of a cut
+// marker or frame over to the next block. libFuzzer's inputs are small, so the first two bytes of
+// an input (the layout bytes L0 and L1) say how the log is built from the rest (the body):
 //   L0 % 4 == 0 or 1  the log is the body;
-//   L0 % 4 == 2       256 KiB - L1 filler bytes, then the body: the body's first 255 bytes
+//   L0 % 4 == 2       kScanBlockBytes - L1 filler bytes, then the body: the body's first 255 bytes
 //                     straddle the first block boundary;
 //   L0 % 4 == 3       the same filler, then the body three times, so that frames and line ends
 //                     fall on the boundary in several places of one copy or another.
@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
-
 struct LogLayout {
   std::string contents;
   char decimalSeparator = '.';
@@ -62,7 +60,7 @@ void BuildLog(std::string_view input, LogLayout& log) {
   log.writeReport = (l0 / 16) % 2 == 1;
   const std::size_t copies = l0 % 4 == 3 ? 3 : 1;
   if (l0 % 4 >= 2) {
-    log.contents.assign(kBlockSize - l1, 'x');
+    log.contents.assign(tolvane::kScanBlockBytes - l1, 'x');
     if ((l0 / 4) % 2 == 1) log.contents.back() = '\r';
   }
   for (std::size_t copy = 0; copy < copies; ++copy) log.contents += body;

@@ -1,0 +1,62 @@
+// Throughput of the scan's two inner steps: finding the marker in a block of chatter (against
+// glibc's memmem as the baseline) and decoding one frame text.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "model/frame_record.h"
+#include "scan/marker_search.h"
+
+namespace {
+
+// 256 KiB of station chatter with one frame line every ~640 bytes, like the generated logs.
+std::string ChatterBlock() {
+  std::mt19937 random(3);
+  std::string block;
+  while (block.size() < 256 * 1024) {
+    block += "2026-11-28 14:12:40 rx: signal -104 dBm, snr 11.2 dB, doppler -3.917 kHz\r\n";
+    if (random() % 8 == 0) block += "2026-11-28 14:12:41 telemetry data:06513013401305120554239X33A\x05\xFF\r\n";
+  }
+  return block;
+}
+
+template <typename Find>
+void CountMarkers(benchmark::State& state, Find find) {
+  const std::string block = ChatterBlock();
+  for (auto _ : state) {
+    std::size_t count = 0;
+    const char* const end = block.data() + block.size();
+    for (const char* p = find(block.data(), end); p != end; p = find(p + 1, end)) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
+}
+
+void BM_FindMarker(benchmark::State& state) { CountMarkers(state, tolvane::FindMarker); }
+
+void BM_Memmem(benchmark::State& state) {
+  CountMarkers(state, [](const char* begin, const char* end) {
+    const void* hit = memmem(begin, end - begin, tolvane::kFrameMarker.data(),
+                             tolvane::kFrameMarker.size());
+    return hit == nullptr ? end : static_cast<const char*>(hit);
+  });
+}
+
+void BM_DecodeFrame(benchmark::State& state) {
+  const std::string text = "06513013401305120554239X33A\x05\xFF";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tolvane::DecodeFrame(text));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+BENCHMARK(BM_FindMarker);
+BENCHMARK(BM_Memmem);
+BENCHMARK(BM_DecodeFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

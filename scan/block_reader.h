@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tolvane {
+
+// An open file read from start to end; closed when it goes out of scope.
+class LogFile {
+ public:
+  LogFile() = default;
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  // Opens a file for reading; a folder is refused. On failure returns the errno value, else 0.
+  int Open(const std::string& path);
+
+  // Bytes read, 0 at the end, -1 on failure (errno set).
+  ssize_t Read(char* into, std::size_t size);
+
+  // The file's size when it is a regular file, else 0.
+  std::uint64_t Size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+// Reads a file on a thread of its own, a few blocks ahead of its reader, so that copying the
+// bytes from the system overlaps with the work done on them. Each block has `headroom` bytes in
+// front of it that belong to the reader (for bytes carried over from the block before).
+class BlockReader {
+ public:
+  struct Block {
+    char* data;
+    ssize_t size;     // bytes in the block; 0 at the end of the file; -1 on failure
+    int errorNumber;  // with size -1
+  };
+
+  BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom);
+  ~BlockReader();
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  // Waits for the next block and gives the previous one back for reading ahead. After the end
+  // or a failure, no further call is made.
+  Block Next();
+
+ private:
+  static constexpr std::size_t kSlots = 4;
+  void ReadAhead();
+  char* SlotData(std::size_t sequence) const;
+
+  LogFile& file_;
+  const std::size_t blockBytes_;
+  const std::size_t headroom_;
+  std::unique_ptr<char[]> memory_;
+  Block blocks_[kSlots]{};
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t produced_ = 0;  // blocks read so far
+  std::size_t consumed_ = 0;  // blocks handed back
+  std::size_t next_ = 0;      // the block Next() hands out next
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tolvane

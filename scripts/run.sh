@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh
+
+echo "The TLM report of the sample log, as the program writes it beside the log:"
+build/app/tolvane-tlm samples/pass-sample.txt
+head -n 20 samples/pass-sample.tlm | iconv -f WINDOWS-1252 -t UTF-8
