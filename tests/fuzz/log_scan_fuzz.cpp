@@ -92,12 +92,15 @@ std::string ExpectedReport(const std::vector<std::string_view>& texts, char deci
   return report;
 }
 
-// A folder of its own for the log and its report, removed when the fuzzer exits.
+// A folder of its own for the log and its report, removed when the fuzzer exits. It lies in
+// $TMPDIR when set (a memory file system there saves most of the time of a run), else in /tmp.
 class WorkFolder {
  public:
   WorkFolder() {
-    char pattern[] = "/tmp/tolvane-scan-fuzz.XXXXXX";
-    FUZZ_REQUIRE(::mkdtemp(pattern) != nullptr);
+    const char* const tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tolvane-scan-fuzz.XXXXXX";
+    FUZZ_REQUIRE(::mkdtemp(pattern.data()) != nullptr);
     folder_ = pattern;
   }
   ~WorkFolder() {
