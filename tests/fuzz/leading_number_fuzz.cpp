@@ -1,12 +1,13 @@
 // LeadingNumber on any bytes, checked against a plain reading of the same text: blanks dropped,
-// an optional sign, then "&H"/"&O" digits summed up exactly, or the longest decimal number
-// (digits, fraction, exponent) converted by strtod.
+// an optional sign, then "&H"/"&O" digits summed in extended precision, or the longest decimal
+// number (digits, fraction, exponent) converted by strtod.
 //
 // Rules that must hold for every input:
 // - the result is never NaN;
 // - it equals the plain reading (exactly; &H/&O runs beyond 2^53 to within rounding);
 // - it is finite unless the text holds an exponent field or a digit run too long for a double
-//   (more than 308 decimal integer digits, 255 hex digits or 341 octal digits).
+//   (more than 308 significant digits before the point, 255 significant hex digits or 341
+//   significant octal digits).
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
