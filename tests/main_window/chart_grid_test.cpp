@@ -1,0 +1,106 @@
+#include "chart_grid.h"
+#include "frame_number_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+TEST(ChartGridTest, StartsWithoutRowsAndDrawsAnEmptyPlot) {
+  ChartGrid grid;
+  EXPECT_EQ(grid.RowCount(), 0u);
+  grid.SetCellData("5");
+  grid.Redraw();
+  EXPECT_TRUE(grid.DrawnLine().empty());
+}
+
+TEST(ChartGridTest, ReadsEachCellTextWithTheGridsDecimalSeparator) {
+  const struct {
+    char separator;
+    const char* text;
+    float value;  // NaN: the cell has no data
+  } cases[] = {
+      {'.', "12.3", 12.3f}, {',', "12,3", 12.3f}, {',', "12.3", NAN},          {'.', "12,3", NAN},
+      {'.', "-4", -4.0f},   {'.', "1E+07", 1e7f}, {',', "-2,5E-05", -2.5e-5f}, {'.', "0", 0.0f},
+      {'.', "", NAN},       {'.', "12.3 ", NAN},  {'.', "abc", NAN},
+  };
+  for (const auto& c : cases) {
+    ChartGrid grid;
+    grid.SetDecimalSeparator(c.separator);
+    grid.SetRowCount(1);
+    grid.SetCurrentRow(1);
+    grid.SetCurrentColumn(1);
+    grid.SetCellData(c.text);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(grid.CellValue(1))) << c.text;
+    } else {
+      EXPECT_EQ(grid.CellValue(1), c.value) << c.text;
+    }
+  }
+}
+
+TEST(ChartGridTest, KeepsOneDataColumnAndLabelsEveryRow) {
+  ChartGrid grid;
+  grid.SetRowCount(3);
+  for (std::size_t row = 1; row <= 3; ++row) {
+    grid.SetCurrentRow(row);
+    grid.SetCurrentColumn(1);
+    grid.SetCellData(std::to_string(row * 10));
+  }
+  grid.SetCurrentRow(2);
+  grid.SetRowLabel(" 2");
+  grid.SetCurrentRow(3);
+  grid.SetRowLabel("last");
+  grid.SetCurrentColumn(2);
+  grid.SetCellData("99");  // no second column: nothing changes
+  grid.SetCurrentRow(4);
+  grid.SetCurrentColumn(1);
+  grid.SetCellData("99");  // no such row
+
+  EXPECT_EQ(grid.CellValue(3), 30.0f);
+  EXPECT_EQ(grid.RowLabel(1), " 1");
+  EXPECT_EQ(grid.RowLabel(2), " 2");
+  EXPECT_EQ(grid.RowLabel(3), "last");
+  grid.Redraw();
+  EXPECT_EQ(grid.DrawnLine(), (std::vector<QPointF>{{1, 10}, {2, 20}, {3, 30}}));
+
+  grid.SetRowCount(2);  // a new row count starts the grid afresh
+  EXPECT_TRUE(std::isnan(grid.CellValue(1)));
+  EXPECT_EQ(grid.RowLabel(2), " 2");
+}
+
+TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
+  constexpr std::size_t kRows = 100000;
+  ChartGrid grid;
+  grid.resize(617, 297);
+  grid.SetRowCount(kRows);
+  grid.SetCurrentColumn(1);
+  for (std::size_t row = 1; row <= kRows; ++row) {
+    grid.SetCurrentRow(row);
+    grid.SetCellData(row == 5000 ? "9" : row == 77777 ? "-3" : row == 123 ? "x" : "1");
+  }
+  grid.Redraw();
+
+  const std::vector<QPointF>& line = grid.DrawnLine();
+  EXPECT_LE(line.size(), 4u * 617);
+  const auto drawn = [&line](double value) {
+    return std::any_of(line.begin(), line.end(), [value](QPointF p) { return p.y() == value; });
+  };
+  EXPECT_TRUE(drawn(9));
+  EXPECT_TRUE(drawn(-3));
+  EXPECT_TRUE(drawn(1));
+}
+
+TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
+  FrameNumberTexts texts;
+  for (std::uint64_t number = 1; number <= 123456; ++number) {
+    const std::string_view text = texts.Next();
+    if (text != FrameNumberText(number)) FAIL() << number << ": '" << text << "'";
+  }
+}
+
+}  // namespace
+}  // namespace tolvane

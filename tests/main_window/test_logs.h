@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace tolvane::testing {
+
+// One telemetry frame as the satellite sends it; fields are written as the frame format puts
+// them (batteries in tenths of a volt).
+struct FrameFields {
+  int solarCharge = 100;
+  int battery1 = 123;
+  int battery2 = 125;
+  std::array<int, 7> temperatures{20, 21, 22, 23, 24, 25, 26};
+  int alkaline = 35;
+  std::string statusBytes = "A\x05\xFF";
+};
+
+std::string FrameText(const FrameFields& fields);
+
+// A frame line among station chatter, CRLF-terminated.
+std::string FrameLine(const FrameFields& fields);
+std::string ChatterLine(std::size_t number);
+
+// Frame k (from 1) of a generated log: its fields vary with k so that frames tell apart.
+FrameFields NumberedFrame(std::size_t k);
+
+// A log of `frames` numbered frames, every third line station chatter.
+std::string NumberedLog(std::size_t frames);
+
+void WriteFile(const QString& path, const std::string& bytes);
+std::string ReadFile(const QString& path);
+
+}  // namespace tolvane::testing

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "chart_grid.h"
+#include "form1.h"
+#include "test_logs.h"
+
+namespace tolvane::testing {
+
+// Answers the window's dialogs from a script and records its warnings.
+struct DialogScript {
+  std::deque<QString> logChoices;  // an empty text is a cancelled dialog
+  std::vector<QString> reportWarnings;
+};
+
+class ScriptedDialogs : public UserDialogs {
+ public:
+  explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
+
+  QString ChooseLogFile(QWidget*) override {
+    if (script_->logChoices.empty()) return {};
+    QString choice = script_->logChoices.front();
+    script_->logChoices.pop_front();
+    return choice;
+  }
+  void WarnReportFailed(QWidget*, const QString& message) override {
+    script_->reportWarnings.push_back(message);
+  }
+
+ private:
+  std::shared_ptr<DialogScript> script_;
+};
+
+// Drives a real main window through its menus and controls.
+class WindowTest : public ::testing::Test {
+ protected:
+  explicit WindowTest(LogScanner scanner = ScanLog)
+      : window_(std::make_unique<ScriptedDialogs>(script_), std::move(scanner)) {
+    window_.SetDecimalSeparator('.');
+  }
+
+  QString PathIn(const QString& name) const { return dir_.filePath(name); }
+  QString WriteLog(const QString& name, const std::string& bytes) const {
+    const QString path = PathIn(name);
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  void Open(const QString& path) {
+    script_->logChoices.push_back(path);
+    Action("MenuTextFileOpen")->trigger();
+  }
+
+  template <typename Control>
+  Control* Find(const QString& name) {
+    auto* control = window_.findChild<Control*>(name);
+    if (control == nullptr) ADD_FAILURE() << "no control named " << name.toStdString();
+    return control;
+  }
+  QAction* Action(const QString& name) { return Find<QAction>(name); }
+  QString Text(const QString& name) { return Find<QLineEdit>(name)->text(); }
+  QString ValueBox(int channel) { return Text(QStringLiteral("Text1_%1").arg(channel)); }
+  QColor ValueBoxColour(int channel) {
+    return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel))
+        ->palette()
+        .color(QPalette::Base);
+  }
+  QComboBox* Selector() { return Find<QComboBox>("Combo1"); }
+  ChartGrid* Chart() { return Find<ChartGrid>("MSChart1"); }
+  QString ChartCaption() { return Find<QGroupBox>("Frame1")->title(); }
+  void ClickChannel(int channel) {
+    Find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel))->click();
+  }
+
+  QTemporaryDir dir_;
+  std::shared_ptr<DialogScript> script_ = std::make_shared<DialogScript>();
+  Form1 window_;
+};
+
+}  // namespace tolvane::testing

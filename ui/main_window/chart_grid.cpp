@@ -1,0 +1,153 @@
+#include "chart_grid.h"
+
+#include <qcustomplot.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "model/text_forms.h"
+#include "row_series.h"
+
+namespace tolvane {
+namespace {
+
+constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
+
+// The number a cell text writes with `separator` as its decimal point; NaN unless the whole
+// text is such a number.
+float ParseCellText(std::string_view text, char separator) {
+  char buffer[64];
+  if (text.empty() || text.size() > sizeof buffer) return kNoData;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '.' && separator != '.') return kNoData;
+    buffer[i] = ch == separator ? '.' : ch;
+  }
+  float value = kNoData;
+  const char* end = buffer + text.size();
+  const auto [stop, error] = std::from_chars(buffer, end, value);
+  if (error != std::errc() || stop != end) return kNoData;
+  return value;
+}
+
+// Whether the label reads exactly as the row's frame-number text: a space, then the number's
+// digits without leading zeros.
+bool IsOwnFrameNumberText(std::string_view label, std::size_t row) {
+  if (label.size() < 2 || label.size() > kFrameNumberTextMax || label[0] != ' ' ||
+      label[1] == '0') {
+    return false;
+  }
+  std::size_t number = 0;
+  for (const char digit : label.substr(1)) {
+    if (digit < '0' || digit > '9') return false;
+    number = number * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return number == row;
+}
+
+// Ticks on whole rows only, labelled with the rows' labels.
+class RowLabelTicker : public QCPAxisTicker {
+ public:
+  explicit RowLabelTicker(const ChartGrid& grid) : grid_(grid) {}
+
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    return std::max(1.0, std::ceil(QCPAxisTicker::getTickStep(range)));
+  }
+  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+    const double row = std::round(tick);
+    if (row < 1 || row > static_cast<double>(grid_.RowCount())) return {};
+    return grid_.RowLabel(static_cast<std::size_t>(row));
+  }
+
+ private:
+  const ChartGrid& grid_;
+};
+
+}  // namespace
+
+ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
+  series_ = new RowSeries(plot_->xAxis, plot_->yAxis, values_);
+  series_->setPen(QPen(QColor(0, 70, 160), 1));
+  series_->setAntialiased(false);  // a plain line draws fast whatever the row count
+  plot_->setLocale(QLocale());
+  plot_->xAxis->setTicker(QSharedPointer<RowLabelTicker>::create(*this));
+  plot_->xAxis->setRange(0, 1);
+  plot_->yAxis->setRange(0, 1);
+  plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  plot_->axisRect()->setRangeDrag(Qt::Horizontal);
+  plot_->axisRect()->setRangeZoom(Qt::Horizontal);
+}
+
+void ChartGrid::SetRowCount(std::size_t rows) {
+  values_.assign(rows, kNoData);
+  otherLabels_.clear();
+  if (!redrawPending_) ScheduleRedraw();
+}
+
+void ChartGrid::SetCellData(std::string_view text) {
+  if (!CurrentCellExists()) return;
+  values_[row_ - 1] = text.size() <= CellText::kCapacity
+                          ? parsedTexts_.Get(CellText(text),
+                                             [this, text](const CellText&) {
+                                               return ParseCellText(text, separator_);
+                                             })
+                          : ParseCellText(text, separator_);
+  if (!redrawPending_) ScheduleRedraw();
+}
+
+void ChartGrid::SetRowLabel(std::string_view label) {
+  if (row_ < 1 || row_ > values_.size()) return;
+  if (IsOwnFrameNumberText(label, row_)) {
+    if (!otherLabels_.empty()) otherLabels_.erase(row_);
+  } else {
+    otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+  }
+}
+
+float ChartGrid::CellValue(std::size_t row) const {
+  return row >= 1 && row <= values_.size() ? values_[row - 1] : kNoData;
+}
+
+QString ChartGrid::RowLabel(std::size_t row) const {
+  if (const auto other = otherLabels_.find(row); other != otherLabels_.end()) return other->second;
+  char own[kFrameNumberTextMax];
+  return QString::fromLatin1(own, static_cast<qsizetype>(FrameNumberTextTo(own, row)));
+}
+
+void ChartGrid::ScheduleRedraw() {
+  redrawPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (redrawPending_) Redraw();
+  });
+}
+
+void ChartGrid::Redraw() {
+  redrawPending_ = false;
+  const double rows = static_cast<double>(values_.size());
+  plot_->xAxis->setRange(rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, rows + 0.5));
+  bool anyValue = false;
+  const QCPRange values = series_->getValueRange(anyValue, QCP::sdBoth, QCPRange());
+  if (!anyValue) {
+    plot_->yAxis->setRange(0, 1);
+  } else {
+    const double margin =
+        values.size() > 0 ? values.size() * 0.05 : std::max(1.0, std::abs(values.upper) * 0.05);
+    plot_->yAxis->setRange(values.lower - margin, values.upper + margin);
+  }
+  plot_->replot();
+}
+
+const std::vector<QPointF>& ChartGrid::DrawnLine() const {
+  return series_->DrawnLine();
+}
+
+void ChartGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  plot_->setGeometry(rect());
+}
+
+}  // namespace tolvane

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "recent_results.h"
+
+class QCustomPlot;
+
+namespace tolvane {
+
+class RowSeries;
+
+// A short cell text packed into two words, as a key for remembering what it reads as.
+struct CellText {
+  static constexpr std::size_t kCapacity = 16;
+  // Only texts of up to kCapacity bytes are told apart by their key.
+  explicit CellText(std::string_view text = {}) : length(text.size()) {
+    char bytes[kCapacity] = {};
+    if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), kCapacity));
+    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&tail, bytes + sizeof head, sizeof tail);
+  }
+  bool operator==(const CellText&) const = default;
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::size_t length = 0;
+};
+struct CellTextHash {
+  // The high bits of the products: they depend on every byte of the text.
+  std::size_t operator()(const CellText& text) const {
+    return ((text.head * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu) ^ text.length) >>
+           40;
+  }
+};
+
+// The chart: a grid of rows with one data column, driven cell by cell like a classic chart
+// control (row count, current row and column, cell data given as text, row labels), and drawn
+// as one line series over the rows with the row labels on the horizontal axis.
+//
+// It stays compact for millions of rows: a cell keeps the number its text says (one float), and
+// a row label that reads as the row's own frame-number text (' 1', ' 2', ...) is not stored at
+// all; only labels that differ are kept. The drawing thins the points to what the plot's pixels
+// can show while keeping every minimum and maximum visible.
+class ChartGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChartGrid(QWidget* parent = nullptr);
+
+  // The separator that cell texts write their decimal point with.
+  void SetDecimalSeparator(char separator) {
+    separator_ = separator;
+    parsedTexts_ = {};
+  }
+
+  // Rows count from 1; new rows have no data and their frame-number text as label.
+  void SetRowCount(std::size_t rows);
+  std::size_t RowCount() const { return values_.size(); }
+
+  void SetCurrentRow(std::size_t row) { row_ = row; }
+  void SetCurrentColumn(std::size_t column) { column_ = column; }
+
+  // Sets the current cell from a number written as text; a text that is not a number leaves
+  // the cell without data (a gap in the line). The grid has one data column: cells of other
+  // columns are not kept.
+  void SetCellData(std::string_view text);
+  void SetRowLabel(std::string_view label);
+
+  // The number held by a row's cell (NaN when it has none) and the row's label.
+  float CellValue(std::size_t row) const;
+  QString RowLabel(std::size_t row) const;
+
+  // Changes are drawn once control returns to the event loop; this draws them at once.
+  void Redraw();
+
+  // The line last drawn, as (row, value) points: every row when they fit the plot's width,
+  // otherwise the first, lowest, highest and last value of the rows under each pixel column.
+  const std::vector<QPointF>& DrawnLine() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool CurrentCellExists() const { return column_ == 1 && row_ >= 1 && row_ <= values_.size(); }
+  void ScheduleRedraw();
+
+  std::vector<float> values_;
+  std::unordered_map<std::size_t, QString> otherLabels_;
+  std::size_t row_ = 1;
+  std::size_t column_ = 1;
+  char separator_ = '.';
+  RecentResults<CellText, float, CellTextHash> parsedTexts_;
+  bool redrawPending_ = false;
+  QCustomPlot* plot_;
+  RowSeries* series_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,41 @@
+#include "display_text.h"
+
+#include <QLocale>
+#include <QStringDecoder>
+
+namespace tolvane {
+
+QString FromCodePage(std::string_view bytes) {
+  QStringDecoder decoder("windows-1252");
+  return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString ForOneLineBox(std::string_view bytes) {
+  constexpr char16_t kControlPictures = 0x2400;
+  constexpr char16_t kDeletePicture = 0x2421;
+  QString text = FromCodePage(bytes);
+  for (QChar& ch : text) {
+    if (ch.unicode() < 0x20) {
+      ch = QChar(static_cast<char16_t>(kControlPictures + ch.unicode()));
+    } else if (ch.unicode() == 0x7F) {
+      ch = QChar(kDeletePicture);
+    } else if (ch.category() == QChar::Other_Control) {
+      ch = QChar::ReplacementCharacter;
+    }
+  }
+  return text;
+}
+
+char SeparatorOf(const QString& decimalPoint) {
+  if (decimalPoint.size() == 1 && decimalPoint.front().unicode() > 0x20 &&
+      decimalPoint.front().unicode() < 0x7F) {
+    return static_cast<char>(decimalPoint.front().unicode());
+  }
+  return '.';
+}
+
+char SystemDecimalSeparator() {
+  return SeparatorOf(QLocale::system().decimalPoint());
+}
+
+}  // namespace tolvane

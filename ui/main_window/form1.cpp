@@ -1,0 +1,431 @@
+#include "form1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSvgRenderer>
+#include <bit>
+#include <cstdint>
+
+#include "chart_grid.h"
+#include "display_text.h"
+#include "form1_layout.h"
+#include "frame_list_model.h"
+#include "frame_number_texts.h"
+#include "model/text_forms.h"
+#include "recent_results.h"
+
+namespace tolvane {
+namespace {
+
+const QColor kValueBoxColour(255, 255, 255);
+const QColor kSelectedValueBoxColour(255, 255, 192);
+const QString kNoFramesMessage = QStringLiteral("no Tolvane frames found");
+
+QFont ControlFont(QFont::Weight weight) {
+  QFont font;
+  // The layout's pixel sizes were made for a narrow 8-point face; a condensed sans fits them.
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+                    QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(8.25);
+  font.setWeight(weight);
+  font.setItalic(false);
+  return font;
+}
+
+void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+QLineEdit* MakeBox(QWidget* parent, const QColor& background) {
+  auto* box = new QLineEdit(parent);
+  box->setReadOnly(true);
+  SetBackground(box, QPalette::Base, background);
+  return box;
+}
+
+QLabel* MakePicture(QWidget* parent, const QSize& size) {
+  auto* picture = new QLabel(parent);
+  picture->setFrameShape(QFrame::Box);
+  picture->setLineWidth(1);
+  const QSize inner = size - QSize(2, 2);
+  const qreal scale = parent->devicePixelRatioF();
+  QPixmap pixmap(inner * scale);
+  pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::black);
+  QPainter painter(&pixmap);
+  QSvgRenderer(QStringLiteral(":/tolvane/satellite.svg"))
+      .render(&painter, QRectF(QPointF(), inner));
+  picture->setPixmap(pixmap);
+  return picture;
+}
+
+// ValueText of one value, kept for the values that repeat over the frames.
+struct ValueTextBytes {
+  ValueTextBytes() = default;
+  ValueTextBytes(float value, char separator)
+      : length(static_cast<std::uint8_t>(ValueTextTo(bytes.data(), value, separator))) {}
+  std::string_view View() const { return {bytes.data(), length}; }
+  std::array<char, kValueTextMax> bytes{};
+  std::uint8_t length = 0;
+};
+struct ValueBitsHash {
+  std::size_t operator()(std::uint32_t bits) const { return (bits * 0x9E3779B1u) >> 20; }
+};
+
+// Styles whose combo box pops up as a menu measure every entry before showing it; a drop-down
+// list measures only the rows it shows, whatever the frame count.
+class DropDownListStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+QString FromLocalBytes(const std::string& text) {
+  return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+}  // namespace
+
+Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(std::move(dialogs)),
+      scanRunner_(this, std::move(scanner)),
+      separator_(SystemDecimalSeparator()) {
+  setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
+  setWindowIcon(QIcon(QStringLiteral(":/tolvane/icon.svg")));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(ControlFont(QFont::Normal));
+  BuildMenus();
+  BuildControls();
+  ConnectControls();
+  setFixedSize(kForm1ClientWidth, kForm1ClientHeight + menuBar()->sizeHint().height());
+
+  InitChannelTable(channels_);
+  RefreshPanel();
+  frameSelector_->setFocus();
+}
+
+Form1::~Form1() = default;
+
+void Form1::SetDecimalSeparator(char separator) {
+  separator_ = separator;
+  chart_->SetDecimalSeparator(separator);
+  plotted_ = {};
+}
+
+void Form1::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  file->setObjectName(QStringLiteral("MnuFile"));
+  QAction* open = file->addAction(QStringLiteral("Open Text File"));
+  open->setObjectName(QStringLiteral("MenuTextFileOpen"));
+  connect(open, &QAction::triggered, this, &Form1::OpenTextFile);
+  QAction* exit = file->addAction(QStringLiteral("Exit"));
+  exit->setObjectName(QStringLiteral("MenuFileExit"));
+  connect(exit, &QAction::triggered, qApp, [] {
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+  });
+
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+  settings->setObjectName(QStringLiteral("MnuSettings"));
+  writeTlmFile_ = settings->addAction(QStringLiteral("Write TLM File"));
+  writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
+  writeTlmFile_->setCheckable(true);
+  writeTlmFile_->setChecked(true);
+
+  QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+  info->setObjectName(QStringLiteral("MnuInfo"));
+  connect(info, &QAction::triggered, this, &Form1::infoRequested);
+}
+
+void Form1::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setFixedSize(kForm1ClientWidth, kForm1ClientHeight);
+  setCentralWidget(client);
+  for (const ControlSpec& spec : Form1Layout()) {
+    QWidget* parent = spec.parent.isEmpty() ? client : client->findChild<QWidget*>(spec.parent);
+    QWidget* control = MakeControl(spec, parent);
+    control->setObjectName(spec.name);
+    control->setGeometry(spec.geometry);
+  }
+  CollectChannelControls(client);
+}
+
+QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
+  const QColor buttonFace = palette().color(QPalette::Button);
+  switch (spec.kind) {
+    case ControlKind::Rule: {
+      auto* rule = new QFrame(parent);
+      rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+      return rule;
+    }
+    case ControlKind::RawFrameBox:
+      rawFrameBox_ = MakeBox(parent, buttonFace);
+      rawFrameBox_->setFont(ControlFont(QFont::Bold));
+      return rawFrameBox_;
+    case ControlKind::PathBox:
+      pathBox_ = MakeBox(parent, buttonFace);
+      SetBackground(pathBox_, QPalette::Text, Qt::black);
+      return pathBox_;
+    case ControlKind::StatusBox:
+      statusBox_ = MakeBox(parent, buttonFace);
+      statusBox_->setAlignment(Qt::AlignRight);
+      return statusBox_;
+    case ControlKind::PositionIndicator:
+      positionIndicator_ = MakeBox(parent, buttonFace);
+      positionIndicator_->setFrame(false);
+      return positionIndicator_;
+    case ControlKind::FrameSelector: {
+      frameSelector_ = new QComboBox(parent);
+      auto* listStyle = new DropDownListStyle;
+      listStyle->setParent(frameSelector_);
+      frameSelector_->setStyle(listStyle);
+      frameList_ = new FrameListModel(frameSelector_);
+      auto* popup = new QListView(frameSelector_);
+      popup->setUniformItemSizes(true);
+      frameSelector_->setView(popup);
+      frameSelector_->setModel(frameList_);
+      frameSelector_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      return frameSelector_;
+    }
+    case ControlKind::ChannelPanel:
+    case ControlKind::ChartFrame: {
+      auto* frame = new QGroupBox(spec.text, parent);
+      frame->setFont(ControlFont(QFont::Bold));
+      if (spec.kind == ControlKind::ChartFrame) chartFrame_ = frame;
+      return frame;
+    }
+    case ControlKind::Chart:
+      chart_ = new ChartGrid(parent);
+      chart_->setFont(ControlFont(QFont::Normal));
+      chart_->SetDecimalSeparator(separator_);
+      chart_->setToolTip(QStringLiteral("graphical value"));
+      return chart_;
+    case ControlKind::ChannelButton:
+      return new QRadioButton(parent);
+    case ControlKind::NameLabel:
+    case ControlKind::UnitLabel:
+    case ControlKind::Caption: {
+      auto* label = new QLabel(spec.text, parent);
+      label->setFont(ControlFont(QFont::Normal));
+      return label;
+    }
+    case ControlKind::ValueBox: {
+      QLineEdit* box = MakeBox(parent, kValueBoxColour);
+      box->setFont(ControlFont(QFont::Normal));
+      return box;
+    }
+    case ControlKind::Picture:
+      return MakePicture(parent, spec.geometry.size());
+  }
+  return new QWidget(parent);
+}
+
+void Form1::CollectChannelControls(QWidget* client) {
+  channelGroup_ = new QButtonGroup(this);
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    const QString index = QString::number(i);
+    channelButtons_[i] = client->findChild<QRadioButton*>("Option1_" + index);
+    nameLabels_[i] = client->findChild<QLabel*>("Label1_" + index);
+    valueBoxes_[i] = client->findChild<QLineEdit*>("Text1_" + index);
+    unitLabels_[i] = client->findChild<QLabel*>("Label2_" + index);
+    channelGroup_->addButton(channelButtons_[i], static_cast<int>(i));
+  }
+}
+
+void Form1::ConnectControls() {
+  connect(frameSelector_, &QComboBox::currentIndexChanged, this, &Form1::OnFrameSelected);
+  connect(channelGroup_, &QButtonGroup::idClicked, this, &Form1::OnChannelClicked);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  // The scan's thread writes into this window's frame store until it ends.
+  if (scanning_) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void Form1::RefreshPanel() {
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    nameLabels_[i]->setText(FromCodePage(channels_[i].Name));
+    unitLabels_[i]->setText(FromCodePage(channels_[i].Unit));
+  }
+  valueBoxes_[0]->clear();
+  valueBoxes_[1]->clear();
+}
+
+void Form1::ShowInPathBox(const QString& text) {
+  pathBox_->setText(text);
+  pathBox_->setCursorPosition(0);
+  pathBox_->setToolTip(text);
+}
+
+void Form1::OpenTextFile() {
+  const QString logPath = dialogs_->ChooseLogFile(this);
+  InitChannelTable(channels_);
+  RefreshPanel();
+  ShowInPathBox(logPath);
+  if (logPath.isEmpty()) return;
+
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const ScanResult result = ScanIntoStore(logPath);
+  FinishScan(result, logPath);
+  QGuiApplication::restoreOverrideCursor();
+  if (!result.reportError.empty()) {
+    dialogs_->WarnReportFailed(this, FromLocalBytes(result.reportError));
+  }
+}
+
+void Form1::ShowFrameListEntries(std::size_t count) {
+  const QSignalBlocker quiet(frameSelector_);
+  frameList_->ShowEntries(count);
+  frameSelector_->setCurrentIndex(-1);
+  WidenListForEntries(count);
+}
+
+// The drop-down list grows beyond the selector's narrow box to show the longest entry whole.
+void Form1::WidenListForEntries(std::size_t count) {
+  QAbstractItemView* list = frameSelector_->view();
+  const int textWidth = list->fontMetrics().horizontalAdvance(
+      QString::fromStdString(FrameNumberText(std::max<std::size_t>(count, 1))));
+  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  constexpr int kItemMargins = 16;
+  list->setMinimumWidth(textWidth + scrollBar + kItemMargins);
+}
+
+ScanResult Form1::ScanIntoStore(const QString& logPath) {
+  const int keptEntry = frameSelector_->currentIndex();
+  ShowFrameListEntries(0);
+  ScanOptions options;
+  options.writeReport = writeTlmFile_->isChecked();
+  options.decimalSeparator = separator_;
+  scanning_ = true;
+  ++scanNumber_;
+  ScanResult result = scanRunner_.Run(QFile::encodeName(logPath).toStdString(), frames_, options,
+                                      QFileInfo(logPath).fileName());
+  scanning_ = false;
+  if (!result.LogRead()) RestorePreviousLog(keptEntry, result);
+  return result;
+}
+
+// The log could not be read and the store still holds the previous one: so does the frame view.
+void Form1::RestorePreviousLog(int keptEntry, const ScanResult& result) {
+  ShowFrameListEntries(frames_.FrameCount());
+  frameSelector_->setCurrentIndex(keptEntry);
+  ShowInPathBox(FromLocalBytes(result.logError));
+}
+
+void Form1::FinishScan(const ScanResult& result, const QString& logPath) {
+  if (!result.LogRead()) return;
+  ShowFrameListEntries(frames_.FrameCount());
+  if (frameList_->EntryCount() == 0) {
+    ShowInPathBox(kNoFramesMessage);
+  } else {
+    frameSelector_->setCurrentIndex(0);
+    ShowFrame(EntryFrameNumber(0));
+    PlotChannel(0);
+  }
+  SelectChannel(0);
+  if (result.outcome == ScanResult::Outcome::Cancelled) {
+    ShowInPathBox(
+        QStringLiteral("scan cancelled after %1 frames: %2").arg(result.frameCount).arg(logPath));
+  }
+}
+
+void Form1::OnFrameSelected(int entry) {
+  if (entry < 0) return;
+  const QString position = QStringLiteral("#%1/%2").arg(entry + 1).arg(frameSelector_->count());
+  positionIndicator_->setText(position);
+  positionIndicator_->setCursorPosition(0);
+  positionIndicator_->setToolTip(position);
+  ShowFrame(EntryFrameNumber(entry));
+  QCoreApplication::processEvents();
+}
+
+// Frames are found through the frame list: an entry's text read back as a number.
+std::size_t Form1::EntryFrameNumber(int entry) const {
+  return ReadFrameNumber(frameSelector_->itemText(entry).toLatin1().toStdString());
+}
+
+void Form1::ShowFrame(std::size_t frameNumber) {
+  if (frameNumber < 1 || frameNumber > frames_.FrameCount()) return;
+  const FrameRecord& frame = frames_.Frame(frameNumber);
+  char text[kValueTextMax];
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    const std::size_t length = ValueTextTo(text, frame.Values[i], separator_);
+    valueBoxes_[i]->setText(QString::fromLatin1(text, static_cast<qsizetype>(length)));
+  }
+  rawFrameBox_->setText(ForOneLineBox(frame.Raw()));
+  rawFrameBox_->setCursorPosition(0);
+  statusBox_->setText(QString::fromLatin1(frame.Status()));
+}
+
+void Form1::OnChannelClicked(int channel) {
+  for (QLineEdit* box : valueBoxes_) SetBackground(box, QPalette::Base, kValueBoxColour);
+  SetBackground(valueBoxes_[static_cast<std::size_t>(channel)], QPalette::Base,
+                kSelectedValueBoxColour);
+  PlotChannel(channel);
+}
+
+// Selecting a button in code acts like the user's click, but only when it changes the selection.
+void Form1::SelectChannel(int channel) {
+  QRadioButton* button = channelButtons_[static_cast<std::size_t>(channel)];
+  if (button->isChecked()) return;
+  button->setChecked(true);
+  OnChannelClicked(channel);
+}
+
+QString Form1::ChartCaption(int channel) const {
+  const ChannelInfo& info = channels_[static_cast<std::size_t>(channel)];
+  return " " + FromCodePage(info.Name) + "[" + FromCodePage(info.Unit) + "]";
+}
+
+// The chart gets one row per frame-list entry: the frame's value as text, the entry as label.
+void Form1::PlotChannel(int channel) {
+  chartFrame_->setTitle(ChartCaption(channel));
+  const std::size_t rows = frameList_->EntryCount();
+  if (plotted_ == Plot{channel, scanNumber_, rows}) return;  // the chart shows these rows already
+  chart_->SetRowCount(rows);
+  RecentResults<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
+  FrameNumberTexts entries;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::string_view entryText = entries.Next();
+    const float value =
+        frames_.Frame(ReadFrameNumber(entryText)).Values[static_cast<std::size_t>(channel)];
+    const ValueTextBytes& valueText =
+        valueTexts.Get(std::bit_cast<std::uint32_t>(value),
+                       [this, value](std::uint32_t) { return ValueTextBytes(value, separator_); });
+    chart_->SetCurrentRow(i + 1);
+    chart_->SetCurrentColumn(1);
+    chart_->SetCellData(valueText.View());
+    chart_->SetRowLabel(entryText);
+  }
+  plotted_ = {channel, scanNumber_, rows};
+}
+
+}  // namespace tolvane

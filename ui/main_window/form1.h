@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+#include "model/channel_table.h"
+#include "model/frame_store.h"
+#include "scan_runner.h"
+#include "user_dialogs.h"
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace tolvane {
+
+class ChartGrid;
+class FrameListModel;
+struct ControlSpec;
+
+// The main window: opens a log, pages through its frames, shows each frame's values, raw text
+// and status bytes, and plots the chosen channel over all frames.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit Form1(std::unique_ptr<UserDialogs> dialogs = std::make_unique<DesktopDialogs>(),
+                 LogScanner scanner = ScanLog, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Values are written with the user's locale's decimal separator; tests choose another.
+  void SetDecimalSeparator(char separator);
+  void SetProgressDelay(std::chrono::milliseconds delay) { scanRunner_.SetProgressDelay(delay); }
+
+  const FrameStore& Frames() const { return frames_; }
+
+  // The Open Text File command.
+  void OpenTextFile();
+
+ signals:
+  void infoRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildControls();
+  QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
+  void CollectChannelControls(QWidget* client);
+  void ConnectControls();
+
+  void RefreshPanel();
+  void ShowInPathBox(const QString& text);
+  void ShowFrameListEntries(std::size_t count);
+  void WidenListForEntries(std::size_t count);
+  ScanResult ScanIntoStore(const QString& logPath);
+  void RestorePreviousLog(int keptEntry, const ScanResult& result);
+  void FinishScan(const ScanResult& result, const QString& logPath);
+
+  void OnFrameSelected(int entry);
+  std::size_t EntryFrameNumber(int entry) const;
+  void ShowFrame(std::size_t frameNumber);
+  void OnChannelClicked(int channel);
+  void SelectChannel(int channel);
+  void PlotChannel(int channel);
+  QString ChartCaption(int channel) const;
+
+  std::unique_ptr<UserDialogs> dialogs_;
+  ScanRunner scanRunner_;
+  ChannelTable channels_{};
+  FrameStore frames_;
+  char separator_;
+  bool scanning_ = false;
+
+  // What the chart holds: a channel of the frames of one scan.
+  struct Plot {
+    int channel = -1;
+    std::size_t scan = 0;
+    std::size_t rows = 0;
+    bool operator==(const Plot&) const = default;
+  };
+  std::size_t scanNumber_ = 0;
+  Plot plotted_;
+
+  QAction* writeTlmFile_ = nullptr;
+  QLineEdit* rawFrameBox_ = nullptr;  // Text3 element 0
+  QLineEdit* pathBox_ = nullptr;      // Text3 element 1
+  QLineEdit* statusBox_ = nullptr;    // Text3 element 2
+  QComboBox* frameSelector_ = nullptr;
+  FrameListModel* frameList_ = nullptr;
+  QLineEdit* positionIndicator_ = nullptr;
+  QGroupBox* chartFrame_ = nullptr;
+  ChartGrid* chart_ = nullptr;
+  QButtonGroup* channelGroup_ = nullptr;
+  std::array<QRadioButton*, kChannelCount> channelButtons_{};  // Option1
+  std::array<QLabel*, kChannelCount> nameLabels_{};            // Label1
+  std::array<QLineEdit*, kChannelCount> valueBoxes_{};         // Text1
+  std::array<QLabel*, kChannelCount> unitLabels_{};            // Label2
+};
+
+}  // namespace tolvane

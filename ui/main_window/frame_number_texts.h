@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "model/text_forms.h"
+
+namespace tolvane {
+
+// The frame-number texts ' 1', ' 2', ' 3', ... in turn, each made from the one before by
+// counting up its digits, for walking the frame list of millions of entries.
+class FrameNumberTexts {
+ public:
+  std::string_view Next() {
+    std::size_t position = text_.size();
+    while (position > firstDigit_ && text_[position - 1] == '9') text_[--position] = '0';
+    if (position == firstDigit_) {
+      text_[--firstDigit_] = '1';
+    } else {
+      ++text_[position - 1];
+    }
+    text_[firstDigit_ - 1] = ' ';
+    return {text_.data() + firstDigit_ - 1, text_.size() - firstDigit_ + 1};
+  }
+
+ private:
+  std::array<char, kFrameNumberTextMax> text_{};
+  std::size_t firstDigit_ = kFrameNumberTextMax;  // no digits yet: the number 0
+};
+
+}  // namespace tolvane

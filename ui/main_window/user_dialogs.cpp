@@ -1,0 +1,20 @@
+#include "user_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tolvane {
+
+QString DesktopDialogs::ChooseLogFile(QWidget* parent) {
+  const QString textFiles = QStringLiteral("Text Files (*.txt)");
+  const QString allFiles = QStringLiteral("All Files (*.*)");
+  QString selectedFilter = textFiles;
+  return QFileDialog::getOpenFileName(parent, QString(), QString(), textFiles + ";;" + allFiles,
+                                      &selectedFilter);
+}
+
+void DesktopDialogs::WarnReportFailed(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Write TLM File"), message);
+}
+
+}  // namespace tolvane

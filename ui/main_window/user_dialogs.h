@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tolvane {
+
+// The main window's modal conversations with the user, kept behind one small interface so that
+// tests can answer them without a modal dialog.
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+
+  // The log the user chose to open, or an empty text when the dialog was cancelled.
+  virtual QString ChooseLogFile(QWidget* parent) = 0;
+
+  // Tells the user, in a way that cannot be missed, that the TLM report is missing or incomplete.
+  virtual void WarnReportFailed(QWidget* parent, const QString& message) = 0;
+};
+
+// The program's own: Qt's file dialog and message box.
+class DesktopDialogs : public UserDialogs {
+ public:
+  QString ChooseLogFile(QWidget* parent) override;
+  void WarnReportFailed(QWidget* parent, const QString& message) override;
+};
+
+}  // namespace tolvane
