@@ -1,6 +1,8 @@
 #include "frame_record.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -77,34 +79,55 @@ const char* SkipDigits(const char* p, const char* end) {
   return p;
 }
 
+// from_chars reports a number beyond the double range without its value. Such a number is too
+// large when its first significant digit stands at a positive power of ten, else too small.
+bool BeyondRangeIsLarge(std::string_view integer, std::string_view fraction,
+                        std::string_view exponentDigits, bool negativeExponent) {
+  // Far beyond any text's length, so that the sum below keeps its sign, and far from overflow.
+  constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
+  std::int64_t exponent = 0;
+  for (char c : exponentDigits) exponent = std::min(exponent * 10 + (c - '0'), kExponentCap);
+  if (negativeExponent) exponent = -exponent;
+  const std::size_t firstInteger = integer.find_first_not_of('0');
+  const std::int64_t leadingPower =
+      firstInteger != std::string_view::npos
+          ? static_cast<std::int64_t>(integer.size() - firstInteger) - 1
+          : -static_cast<std::int64_t>(fraction.find_first_not_of('0')) - 1;
+  return leadingPower + exponent > 0;
+}
+
 // Reads the longest decimal number at p: digits, an optional fraction, an optional exponent
 // (E or D) that counts only when digits follow it.
 double ReadDecimal(const char* p, const char* end) {
-  const char* numberEnd = SkipDigits(p, end);
-  std::size_t digits = numberEnd - p;
+  const char* const integerEnd = SkipDigits(p, end);
+  const char* numberEnd = integerEnd;
+  std::string_view fraction;
   if (numberEnd != end && *numberEnd == '.') {
-    const char* const fractionEnd = SkipDigits(numberEnd + 1, end);
-    digits += fractionEnd - (numberEnd + 1);
-    numberEnd = fractionEnd;
+    numberEnd = SkipDigits(numberEnd + 1, end);
+    fraction = std::string_view(integerEnd + 1, numberEnd - (integerEnd + 1));
   }
-  if (digits == 0) return 0;
+  const std::string_view integer(p, integerEnd - p);
+  if (integer.empty() && fraction.empty()) return 0;
 
   std::string number(p, numberEnd);
+  std::string_view exponentDigits;
   bool negativeExponent = false;
   if (numberEnd != end &&
       (*numberEnd == 'E' || *numberEnd == 'e' || *numberEnd == 'D' || *numberEnd == 'd')) {
     const char* q = numberEnd + 1;
     if (q != end && (*q == '+' || *q == '-')) negativeExponent = *q++ == '-';
-    const char* const exponentEnd = SkipDigits(q, end);
-    if (exponentEnd != q) {
+    exponentDigits = std::string_view(q, SkipDigits(q, end) - q);
+    if (!exponentDigits.empty()) {
       number += negativeExponent ? "e-" : "e";
-      number.append(q, exponentEnd);
+      number += exponentDigits;
     }
   }
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    value = BeyondRangeIsLarge(integer, fraction, exponentDigits, negativeExponent)
+                ? std::numeric_limits<double>::infinity()
+                : 0.0;
   }
   return value;
 }

@@ -22,7 +22,7 @@ std::string FrameLine(const std::string& frameText) {
 
 // A frame text whose Solar Charge field carries `number` (1 to 999).
 std::string NumberedFrame(int number) {
-  char field[4];
+  char field[12];  // room for any int, which GCC checks under the sanitizers
   std::snprintf(field, sizeof field, "%03d", number);
   return field + "12312520212223242526X35A\x05\xFF"s;
 }
