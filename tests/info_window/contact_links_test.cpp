@@ -33,37 +33,41 @@ void PrintTo(const LinkCase& link, std::ostream* out) {
   PrintQuoted(link.handed, out);
 }
 
-class WebLinkTest : public testing::TestWithParam<LinkCase> {};
+// A link's click: the opener it calls, the address it carries, the text handed to the system.
+struct ClickCase {
+  void (*open)(const QString&);
+  LinkCase link;
+};
 
-TEST_P(WebLinkTest, HandsOverTheAddressWithoutOuterSpaces) {
+void PrintTo(const ClickCase& click, std::ostream* out) {
+  *out << (click.open == OpenMailLink ? "mail " : "web ");
+  PrintTo(click.link, out);
+}
+
+class LinkClickTest : public testing::TestWithParam<ClickCase> {};
+
+// The web link hands over its address without outer spaces; the mail link hands over "mailto:"
+// followed by its address as given.
+TEST_P(LinkClickTest, HandsOverExactlyTheLinksText) {
   RecordingOpener opener;
-  OpenWebLink(QString::fromUtf8(GetParam().given));
-  EXPECT_EQ(opener.Handed(), QStringList{QString::fromUtf8(GetParam().handed)});
+  GetParam().open(QString::fromUtf8(GetParam().link.given));
+  EXPECT_EQ(opener.Handed(), QStringList{QString::fromUtf8(GetParam().link.handed)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Addresses, WebLinkTest,
+    Addresses, LinkClickTest,
     testing::Values(
-        LinkCase{"https://tolvane.example.org/", "https://tolvane.example.org/"},
-        LinkCase{"   https://tolvane.example.org/", "https://tolvane.example.org/"},
-        LinkCase{"https://tolvane.example.org/  ", "https://tolvane.example.org/"},
-        LinkCase{"  https://tolvane.example.org/a b  ", "https://tolvane.example.org/a b"},
-        LinkCase{"\thttps://tolvane.example.org/ \n ", "\thttps://tolvane.example.org/ \n"},
-        LinkCase{"    ", ""}, LinkCase{"", ""}));
-
-class MailLinkTest : public testing::TestWithParam<LinkCase> {};
-
-TEST_P(MailLinkTest, HandsOverMailtoFollowedByTheAddressAsGiven) {
-  RecordingOpener opener;
-  OpenMailLink(QString::fromUtf8(GetParam().given));
-  EXPECT_EQ(opener.Handed(), QStringList{QString::fromUtf8(GetParam().handed)});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, MailLinkTest,
-    testing::Values(LinkCase{"station@example.org", "mailto:station@example.org"},
-                    LinkCase{"  station@example.org ", "mailto:  station@example.org "},
-                    LinkCase{"", "mailto:"}));
+        ClickCase{OpenWebLink, {"https://tolvane.example.org/", "https://tolvane.example.org/"}},
+        ClickCase{OpenWebLink, {"   https://tolvane.example.org/", "https://tolvane.example.org/"}},
+        ClickCase{OpenWebLink, {"https://tolvane.example.org/  ", "https://tolvane.example.org/"}},
+        ClickCase{OpenWebLink,
+                  {"  https://tolvane.example.org/a b  ", "https://tolvane.example.org/a b"}},
+        ClickCase{OpenWebLink,
+                  {"\thttps://tolvane.example.org/ \n ", "\thttps://tolvane.example.org/ \n"}},
+        ClickCase{OpenWebLink, {"    ", ""}}, ClickCase{OpenWebLink, {"", ""}},
+        ClickCase{OpenMailLink, {"station@example.org", "mailto:station@example.org"}},
+        ClickCase{OpenMailLink, {"  station@example.org ", "mailto:  station@example.org "}},
+        ClickCase{OpenMailLink, {"", "mailto:"}}));
 
 class LinkUrlTest : public testing::TestWithParam<LinkCase> {};
 
