@@ -19,20 +19,36 @@ namespace tolvane {
 
 class RowSeries;
 
-// A short cell text packed into two words, as a key for remembering what it reads as.
+// A short cell text packed into two words, as a key for remembering what it reads as. The words
+// come from loads that may overlap: with the length, they still tell every text apart.
 struct CellText {
   static constexpr std::size_t kCapacity = 16;
   // Only texts of up to kCapacity bytes are told apart by their key.
   explicit CellText(std::string_view text = {}) : length(text.size()) {
-    char bytes[kCapacity] = {};
-    if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), kCapacity));
-    std::memcpy(&head, bytes, sizeof head);
-    std::memcpy(&tail, bytes + sizeof head, sizeof tail);
+    const char* p = text.data();
+    const std::size_t n = std::min(text.size(), kCapacity);
+    if (n >= 8) {
+      head = Load<std::uint64_t>(p);
+      tail = Load<std::uint64_t>(p + n - 8);
+    } else if (n >= 4) {
+      head = Load<std::uint32_t>(p) | std::uint64_t{Load<std::uint32_t>(p + n - 4)} << 32;
+    } else if (n > 0) {
+      head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
+    }
   }
   bool operator==(const CellText&) const = default;
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
   std::size_t length = 0;
+
+ private:
+  template <typename Word>
+  static Word Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+  static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
 };
 struct CellTextHash {
   // The high bits of the products: they depend on every byte of the text.
