@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build git
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth fonts-dejavu-core
 )
 
