@@ -1,7 +1,5 @@
 // tolvane-tlm: writes the TLM reports of ground-station logs without opening the window.
 
-#include <QLocale>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "model/program_info.h"
 #include "scan/log_scan.h"
+#include "ui/main_window/decimal_separator.h"
 
 namespace {
 
@@ -25,12 +24,6 @@ void PrintUsage(std::FILE* to) {
       "  --help       show this help\n"
       "  --version    show the version\n",
       to);
-}
-
-// The report uses the decimal separator of the user's locale, as the window does.
-char LocaleDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 && point.front().unicode() < 0x80 ? point.front().toLatin1() : '.';
 }
 
 struct Arguments {
@@ -70,7 +63,7 @@ int main(int argc, char** argv) {
 
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
-  options.decimalSeparator = LocaleDecimalSeparator();
+  options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
   int status = 0;
   tolvane::FrameStore store;
   for (const std::string& log : arguments.logs) {

@@ -7,17 +7,15 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
-#include <QSvgRenderer>
 
 #include <functional>
 #include <utility>
 
 #include "contact_links.h"
+#include "form_style.h"
 #include "model/program_info.h"
 #include "program_identity.h"
 
@@ -27,17 +25,6 @@ namespace {
 // The window's inner area. The controls reach 406 x 177, so the figure is the client area with
 // the same margins the controls keep; title bar and border come on top, as the desktop draws them.
 constexpr QSize kClientSize(414, 181);
-constexpr char kSatellitePicture[] = ":/tolvane/satellite.svg";
-
-// "MS Sans Serif" is absent from most desktops; the stand-in is the one the main window uses.
-QFont FormFont(qreal pointSize, bool bold) {
-  QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(pointSize);
-  font.setBold(bold);
-  return font;
-}
 
 // A label that acts on a left click released over it, like a hyperlink.
 class LinkLabel : public QLabel {
@@ -79,16 +66,6 @@ QLabel* AddLink(QWidget* parent, const char* name, const QString& text,
   return PlaceLabel(new LinkLabel(text, std::move(onClick), parent), name, geometry);
 }
 
-QPixmap RenderPicture(const char* path, QSize size, qreal pixelRatio) {
-  QPixmap pixmap(size * pixelRatio);
-  pixmap.setDevicePixelRatio(pixelRatio);
-  pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer{QString::fromLatin1(path)};
-  QPainter painter(&pixmap);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  return pixmap;
-}
-
 // Places the window's inner area in the middle of the screen the user is working on.
 void CentreOnScreen(QWidget& window) {
   const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -112,17 +89,17 @@ Form2::Form2() {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral(" Info"));
   setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
-  setFont(FormFont(8.25, false));
+  setFont(FormFont(8.25));
   setFixedSize(kClientSize);
 
   // Positions as laid out for "MS Sans Serif". The credit, version and link labels are wider,
   // and the links stand 8 px further right, so that the wider stand-in fonts show every text
   // whole; everything still keeps clear of the picture.
   QLabel* title = AddLabel(this, "Label1", QString::fromUtf8(kProgramTitle), {8, 8, 385, 25});
-  title->setFont(FormFont(13.5, true));
+  title->setFont(FormFont(13.5, QFont::Bold));
   AddLabel(this, "CreditLine1", QStringLiteral("Written by the"), {8, 40, 201, 17});
   AddLabel(this, "CreditLine2", QStringLiteral("Tolvane-1 ground-station team"), {8, 64, 201, 17})
-      ->setFont(FormFont(8.25, true));
+      ->setFont(FormFont(8.25, QFont::Bold));
 
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("Frame1"));
@@ -138,7 +115,7 @@ Form2::Form2() {
 
   const QSize pictureSize(190, 126);
   QLabel* picture = AddLabel(this, "Picture1", QString(), {QPoint(216, 40), pictureSize});
-  picture->setPixmap(RenderPicture(kSatellitePicture, pictureSize, devicePixelRatioF()));
+  picture->setPixmap(SatellitePicture(pictureSize, devicePixelRatioF(), Qt::transparent));
 }
 
 Form2* ShowInfoWindow() {

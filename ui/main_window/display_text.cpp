@@ -1,6 +1,5 @@
 #include "display_text.h"
 
-#include <QLocale>
 #include <QStringDecoder>
 
 namespace tolvane {
@@ -24,18 +23,6 @@ QString ForOneLineBox(std::string_view bytes) {
     }
   }
   return text;
-}
-
-char SeparatorOf(const QString& decimalPoint) {
-  if (decimalPoint.size() == 1 && decimalPoint.front().unicode() > 0x20 &&
-      decimalPoint.front().unicode() < 0x7F) {
-    return static_cast<char>(decimalPoint.front().unicode());
-  }
-  return '.';
-}
-
-char SystemDecimalSeparator() {
-  return SeparatorOf(QLocale::system().decimalPoint());
 }
 
 }  // namespace tolvane

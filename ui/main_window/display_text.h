@@ -3,6 +3,8 @@
 #include <QString>
 #include <string_view>
 
+#include "decimal_separator.h"
+
 namespace tolvane {
 
 // Logs and the channel table are bytes in Windows-1252; this is where they become display text.
@@ -12,10 +14,5 @@ QString FromCodePage(std::string_view bytes);
 // shown as their Unicode control pictures (U+2400 to U+2421) so they neither break nor hide in
 // the line.
 QString ForOneLineBox(std::string_view bytes);
-
-// The decimal separator the user's locale writes numbers with. Separators that are not a single
-// ASCII byte cannot appear in the 8-bit report, so those fall back to '.'.
-char SeparatorOf(const QString& decimalPoint);
-char SystemDecimalSeparator();
 
 }  // namespace tolvane

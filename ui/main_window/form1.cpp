@@ -13,17 +13,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSvgRenderer>
 #include <bit>
 #include <cstdint>
 
 #include "chart_grid.h"
 #include "display_text.h"
 #include "form1_layout.h"
+#include "form_style.h"
 #include "frame_list_model.h"
 #include "frame_number_texts.h"
 #include "model/text_forms.h"
@@ -35,18 +34,6 @@ namespace {
 const QColor kValueBoxColour(255, 255, 255);
 const QColor kSelectedValueBoxColour(255, 255, 192);
 const QString kNoFramesMessage = QStringLiteral("no Tolvane frames found");
-
-QFont ControlFont(QFont::Weight weight) {
-  QFont font;
-  // The layout's pixel sizes were made for a narrow 8-point face; a condensed sans fits them.
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
-                    QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(8.25);
-  font.setWeight(weight);
-  font.setItalic(false);
-  return font;
-}
 
 void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -65,15 +52,7 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   auto* picture = new QLabel(parent);
   picture->setFrameShape(QFrame::Box);
   picture->setLineWidth(1);
-  const QSize inner = size - QSize(2, 2);
-  const qreal scale = parent->devicePixelRatioF();
-  QPixmap pixmap(inner * scale);
-  pixmap.setDevicePixelRatio(scale);
-  pixmap.fill(Qt::black);
-  QPainter painter(&pixmap);
-  QSvgRenderer(QStringLiteral(":/tolvane/satellite.svg"))
-      .render(&painter, QRectF(QPointF(), inner));
-  picture->setPixmap(pixmap);
+  picture->setPixmap(SatellitePicture(size - QSize(2, 2), parent->devicePixelRatioF(), Qt::black));
   return picture;
 }
 
@@ -117,7 +96,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFont(ControlFont(QFont::Normal));
+  setFont(FormFont(8.25));
   BuildMenus();
   BuildControls();
   ConnectControls();
@@ -184,7 +163,7 @@ QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
     }
     case ControlKind::RawFrameBox:
       rawFrameBox_ = MakeBox(parent, buttonFace);
-      rawFrameBox_->setFont(ControlFont(QFont::Bold));
+      rawFrameBox_->setFont(FormFont(8.25, QFont::Bold));
       return rawFrameBox_;
     case ControlKind::PathBox:
       pathBox_ = MakeBox(parent, buttonFace);
@@ -214,13 +193,13 @@ QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::ChannelPanel:
     case ControlKind::ChartFrame: {
       auto* frame = new QGroupBox(spec.text, parent);
-      frame->setFont(ControlFont(QFont::Bold));
+      frame->setFont(FormFont(8.25, QFont::Bold));
       if (spec.kind == ControlKind::ChartFrame) chartFrame_ = frame;
       return frame;
     }
     case ControlKind::Chart:
       chart_ = new ChartGrid(parent);
-      chart_->setFont(ControlFont(QFont::Normal));
+      chart_->setFont(FormFont(8.25));
       chart_->SetDecimalSeparator(separator_);
       chart_->setToolTip(QStringLiteral("graphical value"));
       return chart_;
@@ -230,12 +209,12 @@ QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::UnitLabel:
     case ControlKind::Caption: {
       auto* label = new QLabel(spec.text, parent);
-      label->setFont(ControlFont(QFont::Normal));
+      label->setFont(FormFont(8.25));
       return label;
     }
     case ControlKind::ValueBox: {
       QLineEdit* box = MakeBox(parent, kValueBoxColour);
-      box->setFont(ControlFont(QFont::Normal));
+      box->setFont(FormFont(8.25));
       return box;
     }
     case ControlKind::Picture:
