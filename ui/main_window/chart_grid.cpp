@@ -36,16 +36,8 @@ float ParseCellText(std::string_view text, char separator) {
 // Whether the label reads exactly as the row's frame-number text: a space, then the number's
 // digits without leading zeros.
 bool IsOwnFrameNumberText(std::string_view label, std::size_t row) {
-  if (label.size() < 2 || label.size() > kFrameNumberTextMax || label[0] != ' ' ||
-      label[1] == '0') {
-    return false;
-  }
-  std::size_t number = 0;
-  for (const char digit : label.substr(1)) {
-    if (digit < '0' || digit > '9') return false;
-    number = number * 10 + static_cast<std::size_t>(digit - '0');
-  }
-  return number == row;
+  char own[kFrameNumberTextMax];
+  return label == std::string_view(own, FrameNumberTextTo(own, row));
 }
 
 // Ticks on whole rows only, labelled with the rows' labels.
