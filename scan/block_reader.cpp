@@ -41,11 +41,9 @@ BlockReader::BlockReader(LogFile& file, std::size_t blockBytes, std::size_t head
 
 BlockReader::~BlockReader() {
   if (!thread_.joinable()) return;
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
+  stopping_ = true;
+  consumed_.fetch_add(1);  // wakes a reader waiting for a free slot
+  consumed_.notify_one();
   thread_.join();
 }
 
@@ -61,29 +59,27 @@ BlockReader::Block BlockReader::ReadBlock(std::size_t sequence) {
 
 BlockReader::Block BlockReader::Next() {
   if (!thread_.joinable()) return ReadBlock(0);
-  std::unique_lock lock(mutex_);
   if (next_ > 0) {
-    consumed_ = next_;  // the block handed out before is done with
-    changed_.notify_all();
+    consumed_.store(next_);  // the block handed out before is done with
+    consumed_.notify_one();
   }
-  changed_.wait(lock, [&] { return produced_ > next_; });
+  for (std::size_t produced = produced_.load(); produced <= next_; produced = produced_.load()) {
+    produced_.wait(produced);
+  }
   return blocks_[next_++ % kSlots];
 }
 
 void BlockReader::ReadAhead() {
   for (std::size_t sequence = 0;; ++sequence) {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || sequence - consumed_ < kSlots; });
-      if (stopping_) return;
+    for (std::size_t consumed = consumed_.load(); !stopping_ && sequence - consumed >= kSlots;
+         consumed = consumed_.load()) {
+      consumed_.wait(consumed);
     }
+    if (stopping_) return;
     const Block block = ReadBlock(sequence);
-    {
-      const std::lock_guard lock(mutex_);
-      blocks_[sequence % kSlots] = block;
-      produced_ = sequence + 1;
-    }
-    changed_.notify_all();
+    blocks_[sequence % kSlots] = block;
+    produced_.store(sequence + 1);
+    produced_.notify_one();
     if (block.size <= 0) return;
   }
 }

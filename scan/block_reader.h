@@ -2,11 +2,10 @@
 
 #include <sys/types.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -68,12 +67,12 @@ class BlockReader {
   std::unique_ptr<char[]> memory_;
   Block blocks_[kSlots]{};
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t produced_ = 0;  // blocks read so far
-  std::size_t consumed_ = 0;  // blocks handed back
-  std::size_t next_ = 0;      // the block Next() hands out next
-  bool stopping_ = false;
+  // Counters rather than a lock: each side waits only when the other is behind, and a side
+  // that is not waiting costs its partner no wake-up call.
+  std::atomic<std::size_t> produced_ = 0;  // blocks read so far
+  std::atomic<std::size_t> consumed_ = 0;  // blocks handed back
+  std::size_t next_ = 0;                   // the block Next() hands out next
+  std::atomic<bool> stopping_ = false;
   std::thread thread_;  // not started for a small file
 };
 

@@ -10,7 +10,7 @@
 namespace tolvane {
 
 // The log is read in blocks of this size.
-inline constexpr std::size_t kScanBlockBytes = 128 * 1024;
+inline constexpr std::size_t kScanBlockBytes = 512 * 1024;
 
 // Called after each block of the log is read, with the bytes read so far and the file's size;
 // returning false cancels the scan.

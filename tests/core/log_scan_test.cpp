@@ -216,7 +216,7 @@ TEST_F(LogScanTest, NeverReplacesTheLogWithItsReport) {
 TEST_F(LogScanTest, CancelKeepsTheFramesSoFarAndAValidReport) {
   std::string log;
   std::vector<std::string> texts;
-  while (log.size() < 600 * 1024) {
+  while (log.size() < 5 * kScanBlockBytes) {  // read ahead, and more than its slots hold
     texts.push_back(NumberedFrame(static_cast<int>(texts.size() % 1000)));
     log += FrameLine(texts.back());
   }

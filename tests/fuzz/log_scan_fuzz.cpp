@@ -4,7 +4,7 @@
 // The scan must find the same frames with the same raw texts in the same order, decode each as
 // DecodeFrame does, and with the report on write exactly the header and one block per frame.
 //
-// The scan reads the log in blocks of kScanBlockBytes (128 KiB) and carries the bytes of a cut
+// The scan reads the log in blocks of kScanBlockBytes (512 KiB) and carries the bytes of a cut
 // marker or frame over to the next block. libFuzzer's inputs are small, so the first two bytes of
 // an input (the layout bytes L0 and L1) say how the log is built from the rest (the body):
 //   L0 % 4 == 0 or 1  the log is the body;
