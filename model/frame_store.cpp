@@ -1,6 +1,7 @@
 #include "frame_store.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "text_forms.h"
@@ -15,19 +16,19 @@ std::string FrameList::operator[](std::size_t index) const {
   return FrameNumberText(index + 1);
 }
 
-void FrameStore::ChunkFree::operator()(FrameRecord* chunk) const {
+void FrameStore::ChunkFree::operator()(char* chunk) const {
   std::free(chunk);
 }
 
-// Frames are aggregates of plain values, so the raw memory holds them as soon as they are
-// assigned; nothing is cleared in advance.
+// Frames are plain values, so the raw memory holds them as soon as they are written; nothing is
+// cleared in advance.
 FrameStore::Chunk FrameStore::AllocateChunk() {
   void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
   if (memory == nullptr) throw std::bad_alloc();
 #ifdef __linux__
   ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);
 #endif
-  return Chunk(static_cast<FrameRecord*>(memory));
+  return Chunk(static_cast<char*>(memory));
 }
 
 // A chunk with every page touched, so that the system's work of providing fresh memory is done
@@ -48,10 +49,26 @@ void FrameStore::AddChunk() {
   if (chunks_.size() >= 2) spare_ = std::async(std::launch::async, PrepareChunk);
 }
 
+FrameRecord FrameStore::Frame(std::size_t number) const {
+  const std::size_t index = number - 1;
+  char* const chunk = chunks_[index / kChunkFrames].get();
+  const std::size_t slot = index % kChunkFrames;
+  FrameRecord frame;
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    frame.Values[channel] = ValueColumn(chunk, channel)[slot];
+  frame.RawLength = *RawLength(chunk, slot);
+  std::memcpy(frame.RawBytes.data(), RawText(chunk, slot), kFrameTextLength);
+  return frame;
+}
+
 void FrameStore::Append(const FrameRecord& frame) {
   const std::size_t slot = count_ % kChunkFrames;
   if (slot == 0 && count_ / kChunkFrames == chunks_.size()) AddChunk();
-  chunks_[count_ / kChunkFrames][slot] = frame;
+  char* const chunk = chunks_[count_ / kChunkFrames].get();
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    ValueColumn(chunk, channel)[slot] = frame.Values[channel];
+  std::memcpy(RawText(chunk, slot), frame.RawBytes.data(), kFrameTextLength);
+  *RawLength(chunk, slot) = frame.RawLength;
   ++count_;
 }
 

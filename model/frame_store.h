@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ class FrameList {
 
 // The frames of the last scanned log, numbered from 1 in the order of their lines. Frames live
 // in fixed-size chunks so that growing the store never moves or copies the frames already held.
+// Within a chunk each channel's values lie side by side, so that plotting one channel over
+// millions of frames reads only that channel's values.
 class FrameStore {
  public:
   FrameStore() = default;
@@ -37,9 +40,12 @@ class FrameStore {
   FrameList List() const { return FrameList(*this); }
 
   // Frame `number`, from 1 to FrameCount().
-  const FrameRecord& Frame(std::size_t number) const {
+  FrameRecord Frame(std::size_t number) const;
+
+  // One value of frame `number`.
+  float Value(std::size_t number, std::size_t channel) const {
     const std::size_t index = number - 1;
-    return chunks_[index / kChunkFrames][index % kChunkFrames];
+    return ValueColumn(chunks_[index / kChunkFrames].get(), channel)[index % kChunkFrames];
   }
 
   void Append(const FrameRecord& frame);
@@ -53,13 +59,26 @@ class FrameStore {
   // A chunk is one 2 MiB huge page where the system offers them: a store of a million frames
   // then costs a few dozen page faults instead of tens of thousands.
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-  static constexpr std::size_t kChunkFrames = kChunkBytes / sizeof(FrameRecord);
+  static constexpr std::size_t kFrameBytes =
+      sizeof(float) * kChannelCount + kFrameTextLength + sizeof(FrameRecord::RawLength);
+  static constexpr std::size_t kChunkFrames = kChunkBytes / kFrameBytes;
 
  private:
+  // A chunk holds kChunkFrames frames as columns: the values of channel 0, of channel 1, ...,
+  // then the raw texts, then their lengths.
   struct ChunkFree {
-    void operator()(FrameRecord* chunk) const;
+    void operator()(char* chunk) const;
   };
-  using Chunk = std::unique_ptr<FrameRecord[], ChunkFree>;
+  using Chunk = std::unique_ptr<char[], ChunkFree>;
+  static float* ValueColumn(char* chunk, std::size_t channel) {
+    return reinterpret_cast<float*>(chunk) + channel * kChunkFrames;
+  }
+  static char* RawText(char* chunk, std::size_t slot) {
+    return chunk + sizeof(float) * kChannelCount * kChunkFrames + slot * kFrameTextLength;
+  }
+  static std::uint8_t* RawLength(char* chunk, std::size_t slot) {
+    return reinterpret_cast<std::uint8_t*>(RawText(chunk, kChunkFrames)) + slot;
+  }
   static Chunk AllocateChunk();
   static Chunk PrepareChunk();
   void AddChunk();

@@ -63,12 +63,4 @@ std::string FrameNumberText(std::uint64_t number) {
   return std::string(text, FrameNumberTextTo(text, number));
 }
 
-std::uint64_t ReadFrameNumber(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return 0;
-  std::uint64_t number = 0;
-  std::from_chars(text.data() + start, text.data() + text.size(), number);
-  return number;
-}
-
 }  // namespace tolvane

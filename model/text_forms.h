@@ -23,7 +23,19 @@ std::size_t FrameNumberTextTo(char* out, std::uint64_t number);
 std::string FrameNumberText(std::uint64_t number);
 
 // Reads a frame-number text back: leading spaces skipped, then decimal digits. Returns 0 when
-// no digit follows.
-std::uint64_t ReadFrameNumber(std::string_view text);
+// no digit follows, or when the digits say more than 64 bits hold. (Inline: the chart reads back
+// one text per frame.)
+inline std::uint64_t ReadFrameNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::uint64_t number = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (__builtin_mul_overflow(number, 10u, &number) ||
+        __builtin_add_overflow(number, digit, &number))
+      return 0;
+  }
+  return number;
+}
 
 }  // namespace tolvane

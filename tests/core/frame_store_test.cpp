@@ -7,7 +7,7 @@
 namespace tolvane {
 namespace {
 
-static_assert(sizeof(FrameRecord) <= 80, "a frame is kept inline in at most 80 bytes");
+static_assert(FrameStore::kFrameBytes <= 80, "a frame is kept inline in at most 80 bytes");
 
 FrameRecord FrameWithSolarCharge(float value) {
   FrameRecord frame;
@@ -21,14 +21,29 @@ TEST(FrameStoreTest, StartsEmpty) {
   EXPECT_TRUE(store.List().empty());
 }
 
+// Every channel and the raw text differ from frame to frame, so that a frame read back from the
+// wrong place shows.
+FrameRecord NumberedFrame(std::size_t number) {
+  FrameRecord frame;
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    frame.Values[channel] = float(number * 16 + channel);
+  const std::string text = FrameNumberText(number) + std::string(number % 30, '\xFF');
+  frame.RawLength = static_cast<std::uint8_t>(text.copy(frame.RawBytes.data(), kFrameTextLength));
+  return frame;
+}
+
 TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
   FrameStore store;
   constexpr std::size_t kChunk = FrameStore::kChunkFrames;
   constexpr std::size_t kFrames = 2 * kChunk + 100;
-  for (std::size_t i = 1; i <= kFrames; ++i) store.Append(FrameWithSolarCharge(float(i)));
+  for (std::size_t i = 1; i <= kFrames; ++i) store.Append(NumberedFrame(i));
   ASSERT_EQ(store.FrameCount(), kFrames);
-  for (std::size_t number : {std::size_t{1}, kChunk, kChunk + 1, kFrames}) {
-    EXPECT_EQ(store.Frame(number).Values[0], float(number));
+  for (std::size_t number : {std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, kFrames}) {
+    const FrameRecord expected = NumberedFrame(number);
+    const FrameRecord frame = store.Frame(number);
+    EXPECT_EQ(frame.Raw(), expected.Raw()) << number;
+    EXPECT_EQ(frame.Values, expected.Values) << number;
+    EXPECT_EQ(store.Value(number, kChannelCount - 1), expected.Values.back()) << number;
   }
   const FrameList list = store.List();
   ASSERT_EQ(list.size(), kFrames);

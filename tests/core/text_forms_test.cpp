@@ -75,6 +75,7 @@ TEST(FrameNumberTextTest, HasALeadingSpaceAndReadsBack) {
   EXPECT_EQ(ReadFrameNumber(FrameNumberText(18446744073709551615u)), 18446744073709551615u);
   EXPECT_EQ(ReadFrameNumber(""), 0u);
   EXPECT_EQ(ReadFrameNumber("  x"), 0u);
+  EXPECT_EQ(ReadFrameNumber(" 18446744073709551616"), 0u);  // beyond any frame number
 }
 
 }  // namespace

@@ -118,6 +118,11 @@ TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
     const std::string_view text = texts.Next();
     if (text != FrameNumberText(number)) FAIL() << number << ": '" << text << "'";
   }
+  for (std::uint64_t last : {1u, 9u, 99u, 4711u, 999999u}) {
+    FrameNumberTexts after(last);
+    EXPECT_EQ(after.Next(), FrameNumberText(last + 1));
+    EXPECT_EQ(after.Next(), FrameNumberText(last + 2));
+  }
 }
 
 }  // namespace

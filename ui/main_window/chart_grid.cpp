@@ -33,13 +33,6 @@ float ParseCellText(std::string_view text, char separator) {
   return value;
 }
 
-// Whether the label reads exactly as the row's frame-number text: a space, then the number's
-// digits without leading zeros.
-bool IsOwnFrameNumberText(std::string_view label, std::size_t row) {
-  char own[kFrameNumberTextMax];
-  return label == std::string_view(own, FrameNumberTextTo(own, row));
-}
-
 // Ticks on whole rows only, labelled with the rows' labels.
 class RowLabelTicker : public QCPAxisTicker {
  public:
@@ -80,24 +73,12 @@ void ChartGrid::SetRowCount(std::size_t rows) {
   if (!redrawPending_) ScheduleRedraw();
 }
 
-void ChartGrid::SetCellData(std::string_view text) {
-  if (!CurrentCellExists()) return;
-  values_[row_ - 1] = text.size() <= CellText::kCapacity
-                          ? parsedTexts_.Get(CellText(text),
-                                             [this, text](const CellText&) {
-                                               return ParseCellText(text, separator_);
-                                             })
-                          : ParseCellText(text, separator_);
-  if (!redrawPending_) ScheduleRedraw();
+float ChartGrid::ParseText(std::string_view text) const {
+  return ParseCellText(text, separator_);
 }
 
-void ChartGrid::SetRowLabel(std::string_view label) {
-  if (row_ < 1 || row_ > values_.size()) return;
-  if (IsOwnFrameNumberText(label, row_)) {
-    if (!otherLabels_.empty()) otherLabels_.erase(row_);
-  } else {
-    otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
-  }
+void ChartGrid::KeepOtherLabel(std::string_view label) {
+  otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 float ChartGrid::CellValue(std::size_t row) const {

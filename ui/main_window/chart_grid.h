@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frame_number_texts.h"
 #include "recent_results.h"
 
 class QCustomPlot;
@@ -88,8 +89,19 @@ class ChartGrid : public QWidget {
   // Sets the current cell from a number written as text; a text that is not a number leaves
   // the cell without data (a gap in the line). The grid has one data column: cells of other
   // columns are not kept.
-  void SetCellData(std::string_view text);
-  void SetRowLabel(std::string_view label);
+  void SetCellData(std::string_view text) {
+    if (!CurrentCellExists()) return;
+    values_[row_ - 1] = NumberOf(text);
+    if (!redrawPending_) ScheduleRedraw();
+  }
+  void SetRowLabel(std::string_view label) {
+    if (row_ < 1 || row_ > values_.size()) return;
+    if (!IsOwnLabel(label, row_)) {
+      KeepOtherLabel(label);
+    } else if (!otherLabels_.empty()) {
+      otherLabels_.erase(row_);
+    }
+  }
 
   // The number held by a row's cell (NaN when it has none) and the row's label.
   float CellValue(std::size_t row) const;
@@ -107,6 +119,28 @@ class ChartGrid : public QWidget {
 
  private:
   bool CurrentCellExists() const { return column_ == 1 && row_ >= 1 && row_ <= values_.size(); }
+  // Chart data come one cell at a time, a million of them for a big log: the common cases of
+  // these are inline.
+  float NumberOf(std::string_view text) {
+    if (text.size() > CellText::kCapacity) return ParseText(text);
+    return parsedTexts_.Get(CellText(text),
+                            [this, text](const CellText&) { return ParseText(text); });
+  }
+  float ParseText(std::string_view text) const;
+  // Whether the label reads exactly as the row's frame-number text: a space, then the number's
+  // digits without leading zeros.
+  bool IsOwnLabel(std::string_view label, std::size_t row) {
+    if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
+    ownLabelsRow_ = row;
+    const std::string_view own = ownLabels_.Next();
+    // Byte by byte: both texts were just written byte by byte, and wider loads would wait.
+    if (label.size() != own.size()) return false;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      if (label[i] != own[i]) return false;
+    }
+    return true;
+  }
+  void KeepOtherLabel(std::string_view label);
   void ScheduleRedraw();
 
   std::vector<float> values_;
@@ -115,6 +149,9 @@ class ChartGrid : public QWidget {
   std::size_t column_ = 1;
   char separator_ = '.';
   RecentResults<CellText, float, CellTextHash> parsedTexts_;
+  // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
+  FrameNumberTexts ownLabels_;
+  std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
   bool redrawPending_ = false;
   QCustomPlot* plot_;
   RowSeries* series_;

@@ -395,7 +395,7 @@ void Form1::PlotChannel(int channel) {
   for (std::size_t i = 0; i < rows; ++i) {
     const std::string_view entryText = entries.Next();
     const float value =
-        frames_.Frame(ReadFrameNumber(entryText)).Values[static_cast<std::size_t>(channel)];
+        frames_.Value(ReadFrameNumber(entryText), static_cast<std::size_t>(channel));
     const ValueTextBytes& valueText =
         valueTexts.Get(std::bit_cast<std::uint32_t>(value),
                        [this, value](std::uint32_t) { return ValueTextBytes(value, separator_); });

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "model/text_forms.h"
@@ -12,6 +14,15 @@ namespace tolvane {
 // counting up its digits, for walking the frame list of millions of entries.
 class FrameNumberTexts {
  public:
+  // Next() gives the text of `last` + 1 first.
+  explicit FrameNumberTexts(std::uint64_t last = 0) {
+    if (last == 0) return;
+    char text[kFrameNumberTextMax];
+    const std::size_t length = FrameNumberTextTo(text, last) - 1;  // without the space
+    firstDigit_ = kFrameNumberTextMax - length;
+    std::copy_n(text + 1, length, text_.data() + firstDigit_);
+  }
+
   std::string_view Next() {
     std::size_t position = text_.size();
     while (position > firstDigit_ && text_[position - 1] == '9') text_[--position] = '0';

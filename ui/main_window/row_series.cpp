@@ -9,6 +9,24 @@ namespace {
 
 constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
 
+bool IsDrawable(float value) {
+  return std::abs(value) <= std::numeric_limits<float>::max();  // neither NaN nor infinite
+}
+
+// The lowest and highest drawable value of [begin, end); low > high when there is none. Written
+// without branches so that it runs on whole vectors of values.
+std::pair<float, float> DrawableRange(const float* begin, const float* end) {
+  float low = std::numeric_limits<float>::infinity();
+  float high = -low;
+  for (const float* p = begin; p != end; ++p) {
+    const float value = *p;
+    const bool drawable = IsDrawable(value);
+    low = drawable && value < low ? value : low;
+    high = drawable && value > high ? value : high;
+  }
+  return {low, high};
+}
+
 }  // namespace
 
 RowSeries::RowSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const std::vector<float>& values)
@@ -24,14 +42,7 @@ QCPRange RowSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
 }
 
 QCPRange RowSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
-  float low = std::numeric_limits<float>::infinity();
-  float high = -low;
-  for (const float value : values_) {
-    if (std::isfinite(value)) {
-      low = std::min(low, value);
-      high = std::max(high, value);
-    }
-  }
+  const auto [low, high] = DrawableRange(values_.data(), values_.data() + values_.size());
   foundRange = low <= high;
   return foundRange ? QCPRange(low, high) : QCPRange();
 }
@@ -69,22 +80,18 @@ void RowSeries::CollectPixelColumns(std::size_t first, std::size_t last, std::si
   for (std::size_t column = 0; column < columns; ++column) {
     const std::size_t begin = first + rows * column / columns;
     const std::size_t end = first + rows * (column + 1) / columns;
-    float firstValue = NAN, lastValue = NAN;
-    float low = std::numeric_limits<float>::infinity();
-    float high = -low;
-    for (std::size_t row = begin; row < end; ++row) {
-      const float value = values_[row - 1];
-      if (!std::isfinite(value)) continue;
-      if (std::isnan(firstValue)) firstValue = value;
-      lastValue = value;
-      low = std::min(low, value);
-      high = std::max(high, value);
-    }
+    const float* const rowsBegin = values_.data() + begin - 1;
+    const float* const rowsEnd = values_.data() + end - 1;
+    const float* const firstDrawn = std::find_if(rowsBegin, rowsEnd, IsDrawable);
     const double key = static_cast<double>(begin + end - 1) / 2.0;
-    if (std::isnan(firstValue)) {
+    if (firstDrawn == rowsEnd) {
       drawn_.emplace_back(key, kBreak);
       continue;
     }
+    const float lastValue = *std::find_if(std::make_reverse_iterator(rowsEnd),
+                                          std::make_reverse_iterator(firstDrawn), IsDrawable);
+    const auto [low, high] = DrawableRange(firstDrawn, rowsEnd);
+    const float firstValue = *firstDrawn;
     for (const float value : {firstValue, low, high, lastValue}) drawn_.emplace_back(key, value);
   }
 }
