@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit and widget tests,
-# the same core tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short pass of
-# each fuzz target.
+# the same core tests under AddressSanitizer and UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, and a short pass of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
