@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -71,7 +73,7 @@ void RowSeries::draw(QCPPainter* painter) {
 void RowSeries::CollectEveryRow(std::size_t first, std::size_t last) {
   for (std::size_t row = first; row <= last; ++row) {
     const float value = values_[row - 1];
-    drawn_.emplace_back(static_cast<double>(row), std::isfinite(value) ? value : kBreak);
+    drawn_.emplace_back(static_cast<double>(row), IsDrawable(value) ? value : kBreak);
   }
 }
 
