@@ -1,4 +1,5 @@
 #include "chart_grid.h"
+#include "drawable_values.h"
 #include "frame_number_texts.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,25 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   grid.SetCurrentColumn(1);
   for (std::size_t row = 1; row <= kRows; ++row) {
     grid.SetCurrentRow(row);
-    grid.SetCellData(row == 5000 ? "9" : row == 77777 ? "-3" : row == 123 ? "x" : "1");
+    const char* text = "1";
+    switch (row) {
+      case 123:
+        text = "x";
+        break;
+      case 5000:
+        text = "9";
+        break;
+      case 60000:
+        text = "inf";
+        break;
+      case 60001:
+        text = "-inf";
+        break;
+      case 77777:
+        text = "-3";
+        break;
+    }
+    grid.SetCellData(text);
   }
   grid.Redraw();
 
@@ -110,6 +129,39 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   EXPECT_TRUE(drawn(9));
   EXPECT_TRUE(drawn(-3));
   EXPECT_TRUE(drawn(1));
+  EXPECT_TRUE(std::isinf(grid.CellValue(60000)));  // a cell can hold one, the line must not
+  EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QPointF p) { return !std::isinf(p.y()); }));
+}
+
+// Every length around the eight-value steps, with the extremes and the values that cannot be drawn
+// at every position.
+TEST(DrawableRangeTest, FindsTheExtremesWhereverTheyAreAndSkipsWhatCannotBeDrawn) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::vector<float> values(length, 1.0f);
+      values[at] = 9.0f;
+      if (length > 1) values[(at + length / 2) % length] = -3.0f;
+      const auto [low, high] = DrawableRange(values.data(), values.data() + length);
+      EXPECT_EQ(low, length > 1 ? -3.0f : 9.0f) << length << " " << at;
+      EXPECT_EQ(high, 9.0f) << length << " " << at;
+
+      for (const float undrawable : {kNaN, kInfinity, -kInfinity}) {
+        std::vector<float> withGap(length, 2.0f);
+        withGap[at] = undrawable;
+        const auto [gapLow, gapHigh] = DrawableRange(withGap.data(), withGap.data() + length);
+        if (length == 1) {
+          EXPECT_GT(gapLow, gapHigh);  // nothing to draw
+        } else {
+          EXPECT_EQ(gapLow, 2.0f) << length << " " << at << " " << undrawable;
+          EXPECT_EQ(gapHigh, 2.0f) << length << " " << at << " " << undrawable;
+        }
+      }
+    }
+  }
+  const auto [low, high] = DrawableRange(nullptr, nullptr);
+  EXPECT_GT(low, high);
 }
 
 TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {

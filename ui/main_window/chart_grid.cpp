@@ -102,8 +102,10 @@ void ChartGrid::Redraw() {
   redrawPending_ = false;
   const double rows = static_cast<double>(values_.size());
   plot_->xAxis->setRange(rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, rows + 0.5));
+  // Every row is in view: the line's value range is that of all the rows.
+  series_->ForgetLine();
   bool anyValue = false;
-  const QCPRange values = series_->getValueRange(anyValue, QCP::sdBoth, QCPRange());
+  const QCPRange values = series_->LineValueRange(anyValue);
   if (!anyValue) {
     plot_->yAxis->setRange(0, 1);
   } else {

@@ -6,28 +6,12 @@
 #include <limits>
 #include <utility>
 
+#include "drawable_values.h"
+
 namespace tolvane {
 namespace {
 
 constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
-
-bool IsDrawable(float value) {
-  return std::abs(value) <= std::numeric_limits<float>::max();  // neither NaN nor infinite
-}
-
-// The lowest and highest drawable value of [begin, end); low > high when there is none. Written
-// without branches so that it runs on whole vectors of values.
-std::pair<float, float> DrawableRange(const float* begin, const float* end) {
-  float low = std::numeric_limits<float>::infinity();
-  float high = -low;
-  for (const float* p = begin; p != end; ++p) {
-    const float value = *p;
-    const bool drawable = IsDrawable(value);
-    low = drawable && value < low ? value : low;
-    high = drawable && value > high ? value : high;
-  }
-  return {low, high};
-}
 
 }  // namespace
 
@@ -49,56 +33,78 @@ QCPRange RowSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRa
   return foundRange ? QCPRange(low, high) : QCPRange();
 }
 
-void RowSeries::draw(QCPPainter* painter) {
-  drawn_.clear();
-  if (values_.empty() || !mKeyAxis || !mValueAxis) return;
+std::optional<RowSeries::Span> RowSeries::CurrentSpan() const {
+  if (values_.empty() || !mKeyAxis || !mValueAxis) return std::nullopt;
   const QCPRange keys = mKeyAxis->range();
   const double lastRow = static_cast<double>(values_.size());
   const double from = std::clamp(std::floor(keys.lower), 1.0, lastRow);
   const double to = std::clamp(std::ceil(keys.upper), 1.0, lastRow);
-  const auto first = static_cast<std::size_t>(from);
-  const auto last = static_cast<std::size_t>(to);
   const double pixels = std::abs(mKeyAxis->coordToPixel(to) - mKeyAxis->coordToPixel(from));
-  const auto columns = static_cast<std::size_t>(std::max(1.0, std::ceil(pixels)));
+  return Span{static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+              static_cast<std::size_t>(std::max(1.0, std::ceil(pixels)))};
+}
 
-  const std::size_t rows = last - first + 1;
-  if (rows <= 2 * columns) {
-    CollectEveryRow(first, last);
+const std::vector<QPointF>& RowSeries::Line() {
+  const std::optional<Span> span = CurrentSpan();
+  if (collectedFor_ && span == collectedFor_) return line_;
+  line_.clear();
+  collectedFor_ = span;
+  if (!span) return line_;
+  if (span->Rows() <= 2 * span->columns) {
+    CollectEveryRow(*span);
   } else {
-    CollectPixelColumns(first, last, columns);
+    CollectPixelColumns(*span);
   }
-  DrawCollected(painter, rows <= kMarkedRowsLimit);
+  return line_;
 }
 
-void RowSeries::CollectEveryRow(std::size_t first, std::size_t last) {
-  for (std::size_t row = first; row <= last; ++row) {
+QCPRange RowSeries::LineValueRange(bool& found) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const QPointF& point : Line()) {
+    if (std::isnan(point.y())) continue;
+    low = std::min(low, point.y());
+    high = std::max(high, point.y());
+  }
+  found = low <= high;
+  return found ? QCPRange(low, high) : QCPRange();
+}
+
+void RowSeries::draw(QCPPainter* painter) {
+  Line();
+  if (collectedFor_) DrawLine(painter, collectedFor_->Rows() <= kMarkedRowsLimit);
+}
+
+void RowSeries::CollectEveryRow(const Span& span) {
+  for (std::size_t row = span.first; row <= span.last; ++row) {
     const float value = values_[row - 1];
-    drawn_.emplace_back(static_cast<double>(row), IsDrawable(value) ? value : kBreak);
+    line_.emplace_back(static_cast<double>(row), IsDrawable(value) ? value : kBreak);
   }
 }
 
-void RowSeries::CollectPixelColumns(std::size_t first, std::size_t last, std::size_t columns) {
-  const std::size_t rows = last - first + 1;
+void RowSeries::CollectPixelColumns(const Span& span) {
+  const std::size_t rows = span.Rows();
+  const std::size_t columns = span.columns;
   for (std::size_t column = 0; column < columns; ++column) {
-    const std::size_t begin = first + rows * column / columns;
-    const std::size_t end = first + rows * (column + 1) / columns;
+    const std::size_t begin = span.first + rows * column / columns;
+    const std::size_t end = span.first + rows * (column + 1) / columns;
     const float* const rowsBegin = values_.data() + begin - 1;
     const float* const rowsEnd = values_.data() + end - 1;
     const float* const firstDrawn = std::find_if(rowsBegin, rowsEnd, IsDrawable);
     const double key = static_cast<double>(begin + end - 1) / 2.0;
     if (firstDrawn == rowsEnd) {
-      drawn_.emplace_back(key, kBreak);
+      line_.emplace_back(key, kBreak);
       continue;
     }
     const float lastValue = *std::find_if(std::make_reverse_iterator(rowsEnd),
                                           std::make_reverse_iterator(firstDrawn), IsDrawable);
     const auto [low, high] = DrawableRange(firstDrawn, rowsEnd);
     const float firstValue = *firstDrawn;
-    for (const float value : {firstValue, low, high, lastValue}) drawn_.emplace_back(key, value);
+    for (const float value : {firstValue, low, high, lastValue}) line_.emplace_back(key, value);
   }
 }
 
-void RowSeries::DrawCollected(QCPPainter* painter, bool markRows) const {
+void RowSeries::DrawLine(QCPPainter* painter, bool markRows) const {
   applyDefaultAntialiasingHint(painter);
   painter->setPen(mPen);
   QPolygonF stretch;
@@ -110,7 +116,7 @@ void RowSeries::DrawCollected(QCPPainter* painter, bool markRows) const {
     }
     stretch.clear();
   };
-  for (const QPointF& point : drawn_) {
+  for (const QPointF& point : line_) {
     if (std::isnan(point.y())) {
       drawStretch();
     } else {

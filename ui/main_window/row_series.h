@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -17,7 +18,16 @@ class RowSeries : public QCPAbstractPlottable {
   // Rows of at most this many are drawn with a dot on each value.
   static constexpr std::size_t kMarkedRowsLimit = 200;
 
-  const std::vector<QPointF>& DrawnLine() const { return drawn_; }
+  // The line for the axes' current key range and the plot's width: collected again only when
+  // these changed or after ForgetLine, so that a redraw that first asks for the line's value
+  // range reads the values once. A NaN value in it marks a break.
+  const std::vector<QPointF>& Line();
+  // The values changed: the line must be collected again.
+  void ForgetLine() { collectedFor_.reset(); }
+  // The lowest and highest drawable value of the line; found is false when there is none.
+  QCPRange LineValueRange(bool& found);
+
+  const std::vector<QPointF>& DrawnLine() const { return line_; }
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const override;
@@ -29,12 +39,22 @@ class RowSeries : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
-  void CollectEveryRow(std::size_t first, std::size_t last);
-  void CollectPixelColumns(std::size_t first, std::size_t last, std::size_t columns);
-  void DrawCollected(QCPPainter* painter, bool markRows) const;
+  // The rows a line covers and the pixel columns it is drawn over.
+  struct Span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t columns = 0;
+    std::size_t Rows() const { return last - first + 1; }
+    bool operator==(const Span&) const = default;
+  };
+  std::optional<Span> CurrentSpan() const;
+  void CollectEveryRow(const Span& span);
+  void CollectPixelColumns(const Span& span);
+  void DrawLine(QCPPainter* painter, bool markRows) const;
 
   const std::vector<float>& values_;
-  std::vector<QPointF> drawn_;  // (row, value); a NaN value marks a break in the line
+  std::vector<QPointF> line_;  // (row, value); a NaN value marks a break in the line
+  std::optional<Span> collectedFor_;
 };
 
 }  // namespace tolvane
