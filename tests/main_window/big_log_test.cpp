@@ -97,7 +97,14 @@ TEST_F(BigLogTest, PagesThroughTwoHundredThousandFramesByKeyboard) {
   Action("WriteTLMFile")->trigger();
   Open(WriteLog("season.txt", NumberedLog(kFrames)));
   ASSERT_EQ(Selector()->count(), kFrames);
-  EXPECT_EQ(Chart()->RowCount(), static_cast<std::size_t>(kFrames));
+  ASSERT_EQ(Chart()->RowCount(), static_cast<std::size_t>(kFrames));
+  // A chart this big is filled in parts at once: every row must still hold its own frame.
+  for (std::size_t row = 1; row <= kFrames; ++row) {
+    if (Chart()->CellValue(row) != window_.Frames().Value(row, 0) ||
+        Chart()->RowLabel(row) != QString::fromStdString(FrameNumberText(row))) {
+      FAIL() << "chart row " << row;
+    }
+  }
 
   const struct {
     Qt::Key key;

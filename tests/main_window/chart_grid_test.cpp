@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 namespace tolvane {
@@ -133,6 +134,38 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QPointF p) { return !std::isinf(p.y()); }));
 }
 
+TEST(ChartGridTest, FillsABigGridInPartsThatCoverEveryRowOnce) {
+  constexpr std::size_t kRows = 300000;
+  ChartGrid grid;
+  grid.SetRowCount(kRows);
+  std::mutex partsMutex;
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  grid.FillRows([&](ChartGrid::Cursor& cursor, std::size_t firstRow, std::size_t lastRow) {
+    for (std::size_t row = firstRow; row <= lastRow; ++row) {
+      cursor.SetCurrentRow(row);
+      cursor.SetCurrentColumn(1);
+      cursor.SetCellData(std::to_string(row % 1000));
+      cursor.SetRowLabel(row % 40000 == 7 ? "other" : FrameNumberText(row));
+    }
+    const std::lock_guard lock(partsMutex);
+    parts.emplace_back(firstRow, lastRow);
+  });
+
+  std::sort(parts.begin(), parts.end());
+  std::size_t nextRow = 1;
+  for (const auto& [firstRow, lastRow] : parts) {
+    EXPECT_EQ(firstRow, nextRow);
+    nextRow = lastRow + 1;
+  }
+  EXPECT_EQ(nextRow, kRows + 1);
+  for (std::size_t row = 1; row <= kRows; ++row) {
+    const QString label = row % 40000 == 7 ? "other" : QString::fromStdString(FrameNumberText(row));
+    if (grid.CellValue(row) != static_cast<float>(row % 1000) || grid.RowLabel(row) != label) {
+      FAIL() << "row " << row;
+    }
+  }
+}
+
 // Every length around the eight-value steps, with the extremes and the values that cannot be drawn
 // at every position.
 TEST(DrawableRangeTest, FindsTheExtremesWhereverTheyAreAndSkipsWhatCannotBeDrawn) {
@@ -170,7 +203,12 @@ TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
     const std::string_view text = texts.Next();
     if (text != FrameNumberText(number)) FAIL() << number << ": '" << text << "'";
   }
-  for (std::uint64_t last : {1u, 9u, 99u, 4711u, 999999u}) {
+  // Counting on from anywhere, as the chart's parts do: into a new digit, and up to the largest
+  // number.
+  for (const std::uint64_t last :
+       {std::uint64_t{1}, std::uint64_t{9}, std::uint64_t{99}, std::uint64_t{4711},
+        std::uint64_t{999999}, std::uint64_t{9999999}, std::uint64_t{99999999},
+        std::uint64_t{1234567899999999}, std::uint64_t{18446744073709551613u}}) {
     FrameNumberTexts after(last);
     EXPECT_EQ(after.Next(), FrameNumberText(last + 1));
     EXPECT_EQ(after.Next(), FrameNumberText(last + 2));

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "model/text_forms.h"
 #include "row_series.h"
@@ -15,6 +18,9 @@ namespace tolvane {
 namespace {
 
 constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
+
+// Rows of a fill that are worth a thread of their own: a few milliseconds of work.
+constexpr std::size_t kRowsPerFillPart = std::size_t{1} << 16;
 
 // The number a cell text writes with `separator` as its decimal point; NaN unless the whole
 // text is such a number.
@@ -73,12 +79,46 @@ void ChartGrid::SetRowCount(std::size_t rows) {
   if (!redrawPending_) ScheduleRedraw();
 }
 
-float ChartGrid::ParseText(std::string_view text) const {
+float ChartGrid::Cursor::ParseText(std::string_view text) const {
   return ParseCellText(text, separator_);
 }
 
-void ChartGrid::KeepOtherLabel(std::string_view label) {
+void ChartGrid::Cursor::KeepOtherLabel(std::string_view label) {
   otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+// A part's cursor cannot take back labels kept before the fill, so parts need a grid whose rows
+// all have their own labels, as a new row count leaves them.
+std::size_t ChartGrid::FillParts() const {
+  if (!otherLabels_.empty()) return 1;
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return std::clamp<std::size_t>(values_.size() / kRowsPerFillPart, 1, threads);
+}
+
+void ChartGrid::FillRows(const RowFill& fill) {
+  const std::size_t rows = values_.size();
+  const std::size_t parts = FillParts();
+  if (parts == 1) {
+    if (rows > 0) fill(cursor_, 1, rows);
+  } else {
+    std::vector<std::unordered_map<std::size_t, QString>> partLabels(parts);
+    const auto fillPart = [&](std::size_t part) {
+      Cursor cursor(values_, partLabels[part], separator_);
+      fill(cursor, rows * part / parts + 1, rows * (part + 1) / parts);
+    };
+    std::vector<std::future<void>> otherParts;
+    for (std::size_t part = 1; part < parts; ++part) {
+      try {
+        otherParts.push_back(std::async(std::launch::async, fillPart, part));
+      } catch (const std::system_error&) {
+        fillPart(part);  // no thread to be had: this one fills the part as well
+      }
+    }
+    fillPart(0);
+    for (std::future<void>& part : otherParts) part.get();
+    for (auto& labels : partLabels) otherLabels_.merge(labels);
+  }
+  if (!redrawPending_) ScheduleRedraw();
 }
 
 float ChartGrid::CellValue(std::size_t row) const {

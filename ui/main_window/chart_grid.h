@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -71,37 +72,99 @@ class ChartGrid : public QWidget {
   Q_OBJECT
 
  public:
+  // A current row and column, and the calls that set the current cell and the current row's
+  // label. The grid's own cell-by-cell calls go through one; FillRows gives each of its threads
+  // one of their own.
+  class Cursor {
+   public:
+    void SetCurrentRow(std::size_t row) { row_ = row; }
+    void SetCurrentColumn(std::size_t column) { column_ = column; }
+
+    // Sets the current cell from a number written as text; a text that is not a number leaves
+    // the cell without data (a gap in the line). The grid has one data column: cells of other
+    // columns are not kept.
+    void SetCellData(std::string_view text) {
+      if (column_ == 1 && row_ >= 1 && row_ <= values_.size()) values_[row_ - 1] = NumberOf(text);
+    }
+    void SetRowLabel(std::string_view label) {
+      if (row_ < 1 || row_ > values_.size()) return;
+      if (!IsOwnLabel(label, row_)) {
+        KeepOtherLabel(label);
+      } else if (!otherLabels_.empty()) {
+        otherLabels_.erase(row_);
+      }
+    }
+
+   private:
+    friend class ChartGrid;
+    Cursor(std::vector<float>& values, std::unordered_map<std::size_t, QString>& otherLabels,
+           char separator)
+        : values_(values), otherLabels_(otherLabels), separator_(separator) {}
+
+    void SetDecimalSeparator(char separator) {
+      separator_ = separator;
+      parsedTexts_ = {};
+    }
+    // Chart data come one cell at a time, a million of them for a big log: the common cases of
+    // these are inline.
+    float NumberOf(std::string_view text) {
+      if (text.size() > CellText::kCapacity) return ParseText(text);
+      return parsedTexts_.Get(CellText(text),
+                              [this, text](const CellText&) { return ParseText(text); });
+    }
+    float ParseText(std::string_view text) const;
+    // Whether the label reads exactly as the row's frame-number text: a space, then the
+    // number's digits without leading zeros.
+    bool IsOwnLabel(std::string_view label, std::size_t row) {
+      if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
+      ownLabelsRow_ = row;
+      const std::string_view own = ownLabels_.Next();
+      // Byte by byte: both texts were just written byte by byte, and wider loads would wait.
+      if (label.size() != own.size()) return false;
+      for (std::size_t i = 0; i < own.size(); ++i) {
+        if (label[i] != own[i]) return false;
+      }
+      return true;
+    }
+    void KeepOtherLabel(std::string_view label);
+
+    std::vector<float>& values_;
+    std::unordered_map<std::size_t, QString>& otherLabels_;
+    std::size_t row_ = 1;
+    std::size_t column_ = 1;
+    char separator_;
+    RecentResults<CellText, float, CellTextHash> parsedTexts_;
+    // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
+    FrameNumberTexts ownLabels_;
+    std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
+  };
+
   explicit ChartGrid(QWidget* parent = nullptr);
 
   // The separator that cell texts write their decimal point with.
   void SetDecimalSeparator(char separator) {
     separator_ = separator;
-    parsedTexts_ = {};
+    cursor_.SetDecimalSeparator(separator);
   }
 
   // Rows count from 1; new rows have no data and their frame-number text as label.
   void SetRowCount(std::size_t rows);
   std::size_t RowCount() const { return values_.size(); }
 
-  void SetCurrentRow(std::size_t row) { row_ = row; }
-  void SetCurrentColumn(std::size_t column) { column_ = column; }
-
-  // Sets the current cell from a number written as text; a text that is not a number leaves
-  // the cell without data (a gap in the line). The grid has one data column: cells of other
-  // columns are not kept.
+  // The grid's own cursor.
+  void SetCurrentRow(std::size_t row) { cursor_.SetCurrentRow(row); }
+  void SetCurrentColumn(std::size_t column) { cursor_.SetCurrentColumn(column); }
   void SetCellData(std::string_view text) {
-    if (!CurrentCellExists()) return;
-    values_[row_ - 1] = NumberOf(text);
+    cursor_.SetCellData(text);
     if (!redrawPending_) ScheduleRedraw();
   }
-  void SetRowLabel(std::string_view label) {
-    if (row_ < 1 || row_ > values_.size()) return;
-    if (!IsOwnLabel(label, row_)) {
-      KeepOtherLabel(label);
-    } else if (!otherLabels_.empty()) {
-      otherLabels_.erase(row_);
-    }
-  }
+  void SetRowLabel(std::string_view label) { cursor_.SetRowLabel(label); }
+
+  // Has every row set through `fill`(cursor, first row, last row), which sets those rows and no
+  // others through the cursor. A grid of many rows hands its rows out in parts, each on a thread
+  // of its own with a cursor of its own; the parts run at once, each in row order.
+  using RowFill = std::function<void(Cursor& cursor, std::size_t firstRow, std::size_t lastRow)>;
+  void FillRows(const RowFill& fill);
 
   // The number held by a row's cell (NaN when it has none) and the row's label.
   float CellValue(std::size_t row) const;
@@ -118,40 +181,13 @@ class ChartGrid : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool CurrentCellExists() const { return column_ == 1 && row_ >= 1 && row_ <= values_.size(); }
-  // Chart data come one cell at a time, a million of them for a big log: the common cases of
-  // these are inline.
-  float NumberOf(std::string_view text) {
-    if (text.size() > CellText::kCapacity) return ParseText(text);
-    return parsedTexts_.Get(CellText(text),
-                            [this, text](const CellText&) { return ParseText(text); });
-  }
-  float ParseText(std::string_view text) const;
-  // Whether the label reads exactly as the row's frame-number text: a space, then the number's
-  // digits without leading zeros.
-  bool IsOwnLabel(std::string_view label, std::size_t row) {
-    if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
-    ownLabelsRow_ = row;
-    const std::string_view own = ownLabels_.Next();
-    // Byte by byte: both texts were just written byte by byte, and wider loads would wait.
-    if (label.size() != own.size()) return false;
-    for (std::size_t i = 0; i < own.size(); ++i) {
-      if (label[i] != own[i]) return false;
-    }
-    return true;
-  }
-  void KeepOtherLabel(std::string_view label);
+  std::size_t FillParts() const;
   void ScheduleRedraw();
 
   std::vector<float> values_;
   std::unordered_map<std::size_t, QString> otherLabels_;
-  std::size_t row_ = 1;
-  std::size_t column_ = 1;
   char separator_ = '.';
-  RecentResults<CellText, float, CellTextHash> parsedTexts_;
-  // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
-  FrameNumberTexts ownLabels_;
-  std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
+  Cursor cursor_{values_, otherLabels_, separator_};
   bool redrawPending_ = false;
   QCustomPlot* plot_;
   RowSeries* series_;

@@ -69,6 +69,25 @@ struct ValueBitsHash {
   std::size_t operator()(std::uint32_t bits) const { return (bits * 0x9E3779B1u) >> 20; }
 };
 
+// Chart rows firstRow to lastRow, row i + 1 for frame-list entry i: the value of the frame that
+// the entry reads as, given as text, and the entry as the row's label.
+void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
+                    ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
+  RecentResults<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
+  FrameNumberTexts entries(firstRow - 1);  // entry i is the frame-number text of i + 1
+  for (std::size_t row = firstRow; row <= lastRow; ++row) {
+    const std::string_view entryText = entries.Next();
+    const float value = frames.Value(ReadFrameNumber(entryText), channel);
+    const ValueTextBytes& valueText = valueTexts.Get(
+        std::bit_cast<std::uint32_t>(value),
+        [value, separator](std::uint32_t) { return ValueTextBytes(value, separator); });
+    chart.SetCurrentRow(row);
+    chart.SetCurrentColumn(1);
+    chart.SetCellData(valueText.View());
+    chart.SetRowLabel(entryText);
+  }
+}
+
 // Styles whose combo box pops up as a menu measure every entry before showing it; a drop-down
 // list measures only the rows it shows, whatever the frame count.
 class DropDownListStyle : public QProxyStyle {
@@ -390,20 +409,11 @@ void Form1::PlotChannel(int channel) {
   const std::size_t rows = frameList_->EntryCount();
   if (plotted_ == Plot{channel, scanNumber_, rows}) return;  // the chart shows these rows already
   chart_->SetRowCount(rows);
-  RecentResults<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
-  FrameNumberTexts entries;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const std::string_view entryText = entries.Next();
-    const float value =
-        frames_.Value(ReadFrameNumber(entryText), static_cast<std::size_t>(channel));
-    const ValueTextBytes& valueText =
-        valueTexts.Get(std::bit_cast<std::uint32_t>(value),
-                       [this, value](std::uint32_t) { return ValueTextBytes(value, separator_); });
-    chart_->SetCurrentRow(i + 1);
-    chart_->SetCurrentColumn(1);
-    chart_->SetCellData(valueText.View());
-    chart_->SetRowLabel(entryText);
-  }
+  chart_->FillRows(
+      [this, channel](ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
+        WriteChartRows(frames_, static_cast<std::size_t>(channel), separator_, chart, firstRow,
+                       lastRow);
+      });
   plotted_ = {channel, scanNumber_, rows};
 }
 
