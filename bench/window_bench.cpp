@@ -1,6 +1,7 @@
 // Times the main window on a big log, against the command-line scan of the same log:
 //   open-to-plotted: from the Open dialog's answer to frame 1 shown and channel 0 drawn;
-//   channel switch:  from a channel button's click to that channel drawn;
+//   channel switch:  from a channel button's click to that channel drawn, over several switches
+//                    after each open; the first switch after an open is also shown alone;
 // each as a ratio to `tolvane-tlm --no-report LOG` (medians of alternating runs), and the
 // memory the open log holds beside the frame store and the chart's grid.
 //
@@ -97,30 +98,37 @@ int main(int argc, char* argv[]) {
   QCoreApplication::processEvents();
   const long baseKilobytes = KilobytesOf("VmRSS:");
 
-  std::vector<double> scans, opens, switches;
+  constexpr int kSwitchesPerOpen = 3;
+  std::vector<double> scans, opens, switches, firstSwitches;
   for (int run = 0; run < runs; ++run) {
     scans.push_back(SecondsOf([&] { ScanWithTool(log); }));
     opens.push_back(SecondsOf([&] {
       window.OpenTextFile();
       DrawPending(window);
     }));
-    const int channel = 1 + run % 10;
-    auto* button = window.findChild<QAbstractButton*>(QStringLiteral("Option1_%1").arg(channel));
-    switches.push_back(SecondsOf([&] {
-      button->click();
-      DrawPending(window);
-    }));
+    for (int k = 0; k < kSwitchesPerOpen; ++k) {
+      const int channel = 1 + (run * kSwitchesPerOpen + k) % 10;
+      auto* button = window.findChild<QAbstractButton*>(QStringLiteral("Option1_%1").arg(channel));
+      switches.push_back(SecondsOf([&] {
+        button->click();
+        DrawPending(window);
+      }));
+      if (k == 0) firstSwitches.push_back(switches.back());
+    }
   }
 
   const double scan = Median(scans);
   const double open = Median(opens);
   const double channelSwitch = Median(switches);
+  const double firstSwitch = Median(firstSwitches);
   const std::size_t frames = window.Frames().FrameCount();
-  std::printf("%zu frames, medians of %d alternating runs\n", frames, runs);
+  std::printf("%zu frames, medians of %d alternating runs, %d channel switches after each open\n",
+              frames, runs, kSwitchesPerOpen);
   std::printf("tolvane-tlm --no-report   %.3f s\n", scan);
   std::printf("open to plotted           %.3f s   ratio %.2f (goal <= 1.3)\n", open, open / scan);
   std::printf("channel switch            %.3f s   ratio %.3f (goal <= 0.1)\n", channelSwitch,
               channelSwitch / scan);
+  std::printf("  first after an open     %.3f s   ratio %.3f\n", firstSwitch, firstSwitch / scan);
 
   const double mb = 1024.0 * 1024.0;
   const double storeMb = static_cast<double>(window.Frames().CapacityBytes()) / mb;
