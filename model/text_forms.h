@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,20 +26,35 @@ std::string FrameNumberText(std::uint64_t number);
 
 namespace detail {
 
-// The frame list's own texts (a space, then up to 19 digits, which always fit in 64 bits), read
-// without a check or a branch per digit; false for any other text. The chart reads back one text
-// per frame, a million of them for a big log.
+// The frame list's own texts for frames 1000 to 99 999 999 (a space, then 4 to 8 digits), read
+// eight digits at once; false for any other text. The chart reads back one text per frame, a
+// million of them for a big log.
 inline bool ReadListedFrameNumber(std::string_view text, std::uint64_t& number) {
-  if (text.size() < 2 || text.size() > 20 || text[0] != ' ') return false;
-  std::uint64_t value = 0;
-  bool allDigits = true;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    allDigits &= digit <= 9;
-    value = value * 10 + digit;
-  }
-  number = value;
-  return allDigits;
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (text.size() < 5 || text.size() > 9 || text[0] != ' ') return false;
+  const std::size_t digits = text.size() - 1;
+  std::uint32_t head;
+  std::uint32_t tail;
+  std::memcpy(&head, text.data() + 1, sizeof head);
+  std::memcpy(&tail, text.data() + 1 + digits - sizeof tail, sizeof tail);
+  // The digits as the high bytes of one word, the first digit lowest, led by '0's. Where the two
+  // loads overlap they hold the same digits.
+  const unsigned leading = 8 * static_cast<unsigned>(8 - digits);
+  constexpr std::uint64_t kZeros = 0x3030303030303030u;
+  std::uint64_t word = std::uint64_t{head} << leading | std::uint64_t{tail} << 32 |
+                       (kZeros & ((std::uint64_t{1} << leading) - 1));
+  constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+  const bool allDigits =
+      (word & kHighNibbles) == kZeros && ((word + 0x0606060606060606u) & kHighNibbles) == kZeros;
+  if (!allDigits) return false;
+  word -= kZeros;
+  word = word * 10 + (word >> 8);  // each even byte: two digits' value
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
+  word = ((word & kPairs) * (100 + (std::uint64_t{1000000} << 32)) +
+          ((word >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
+         32;
+  number = word;
+  return true;
 }
 
 }  // namespace detail

@@ -197,6 +197,19 @@ TEST(DrawableRangeTest, FindsTheExtremesWhereverTheyAreAndSkipsWhatCannotBeDrawn
   EXPECT_GT(low, high);
 }
 
+TEST(SameShortTextTest, TellsTextsApartByAnyByteAndByLength) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string text(length, '7');
+    EXPECT_TRUE(SameShortText(text, std::string(text)));
+    EXPECT_FALSE(SameShortText(text, text + "7"));
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string other = text;
+      other[i] = '8';
+      EXPECT_FALSE(SameShortText(text, other)) << length << " " << i;
+    }
+  }
+}
+
 TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
   FrameNumberTexts texts;
   for (std::uint64_t number = 1; number <= 123456; ++number) {
@@ -208,7 +221,8 @@ TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
   for (const std::uint64_t last :
        {std::uint64_t{1}, std::uint64_t{9}, std::uint64_t{99}, std::uint64_t{4711},
         std::uint64_t{999999}, std::uint64_t{9999999}, std::uint64_t{99999999},
-        std::uint64_t{1234567899999999}, std::uint64_t{18446744073709551613u}}) {
+        std::uint64_t{123456789999999}, std::uint64_t{1234567899999999},
+        std::uint64_t{18446744073709551613u}}) {
     FrameNumberTexts after(last);
     EXPECT_EQ(after.Next(), FrameNumberText(last + 1));
     EXPECT_EQ(after.Next(), FrameNumberText(last + 2));

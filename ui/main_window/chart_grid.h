@@ -21,6 +21,30 @@ namespace tolvane {
 
 class RowSeries;
 
+// A word from bytes that need not be aligned.
+template <typename Word>
+Word LoadWord(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Whether two texts are the same, a word at a time for texts of 4 to 16 bytes (with loads that
+// may overlap).
+inline bool SameShortText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    return LoadWord<std::uint64_t>(a.data()) == LoadWord<std::uint64_t>(b.data()) &&
+           LoadWord<std::uint64_t>(a.data() + n - 8) == LoadWord<std::uint64_t>(b.data() + n - 8);
+  }
+  if (n >= 4 && n < 8) {
+    return LoadWord<std::uint32_t>(a.data()) == LoadWord<std::uint32_t>(b.data()) &&
+           LoadWord<std::uint32_t>(a.data() + n - 4) == LoadWord<std::uint32_t>(b.data() + n - 4);
+  }
+  return a == b;
+}
+
 // A short cell text packed into two words, as a key for remembering what it reads as. The words
 // come from loads that may overlap: with the length, they still tell every text apart.
 struct CellText {
@@ -30,10 +54,10 @@ struct CellText {
     const char* p = text.data();
     const std::size_t n = std::min(text.size(), kCapacity);
     if (n >= 8) {
-      head = Load<std::uint64_t>(p);
-      tail = Load<std::uint64_t>(p + n - 8);
+      head = LoadWord<std::uint64_t>(p);
+      tail = LoadWord<std::uint64_t>(p + n - 8);
     } else if (n >= 4) {
-      head = Load<std::uint32_t>(p) | std::uint64_t{Load<std::uint32_t>(p + n - 4)} << 32;
+      head = LoadWord<std::uint32_t>(p) | std::uint64_t{LoadWord<std::uint32_t>(p + n - 4)} << 32;
     } else if (n > 0) {
       head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
     }
@@ -44,12 +68,6 @@ struct CellText {
   std::size_t length = 0;
 
  private:
-  template <typename Word>
-  static Word Load(const char* p) {
-    Word word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  }
   static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
 };
 struct CellTextHash {
@@ -119,12 +137,7 @@ class ChartGrid : public QWidget {
       if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
       ownLabelsRow_ = row;
       const std::string_view own = ownLabels_.Next();
-      // Byte by byte: both texts were just written byte by byte, and wider loads would wait.
-      if (label.size() != own.size()) return false;
-      for (std::size_t i = 0; i < own.size(); ++i) {
-        if (label[i] != own[i]) return false;
-      }
-      return true;
+      return SameShortText(label, own);
     }
     void KeepOtherLabel(std::string_view label);
 

@@ -1,43 +1,75 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "model/text_forms.h"
 
 namespace tolvane {
 
-// The frame-number texts ' 1', ' 2', ' 3', ... in turn, each made from the one before by
-// counting up its digits, for walking the frame list of millions of entries.
+// The frame-number texts ' 1', ' 2', ' 3', ... in turn, each made from the one before, for
+// walking the frame list of millions of entries. The text ends with the last of three machine
+// words and changes a word at a time: a reader that loads several of its bytes at once then gets
+// them straight from that write, where byte-wise changes would make it wait.
 class FrameNumberTexts {
+  static_assert(std::endian::native == std::endian::little, "digits are placed by byte order");
+
  public:
   // Next() gives the text of `last` + 1 first.
-  explicit FrameNumberTexts(std::uint64_t last = 0) {
-    if (last == 0) return;
-    char text[kFrameNumberTextMax];
-    const std::size_t length = FrameNumberTextTo(text, last) - 1;  // without the space
-    firstDigit_ = kFrameNumberTextMax - length;
-    std::copy_n(text + 1, length, text_.data() + firstDigit_);
-  }
+  explicit FrameNumberTexts(std::uint64_t last = 0) { Rewrite(last); }
 
   std::string_view Next() {
-    std::size_t position = text_.size();
-    while (position > firstDigit_ && text_[position - 1] == '9') text_[--position] = '0';
-    if (position == firstDigit_) {
-      text_[--firstDigit_] = '1';
-    } else {
-      ++text_[position - 1];
+    // Nine times in ten only the last digit goes up.
+    const std::uint64_t word = words_[kLast];
+    if ((word >> 56) != '9') {
+      words_[kLast] = word + (std::uint64_t{1} << 56);
+      return View();
     }
-    text_[firstDigit_ - 1] = ' ';
-    return {text_.data() + firstDigit_ - 1, text_.size() - firstDigit_ + 1};
+    return Carry();
   }
 
  private:
-  std::array<char, kFrameNumberTextMax> text_{};
-  std::size_t firstDigit_ = kFrameNumberTextMax;  // no digits yet: the number 0
+  static constexpr std::size_t kLast = 2;
+  static constexpr std::size_t kBytes = 3 * sizeof(std::uint64_t);
+  static_assert(kFrameNumberTextMax <= kBytes);
+
+  // The last digits that are '9' become '0' and the digit before them goes up by one; a space
+  // there becomes '1', after a new leading space. Numbers whose carry leaves the last word are
+  // written out afresh.
+  std::string_view Carry() {
+    std::uint64_t word = words_[kLast];
+    constexpr std::uint64_t kNines = 0x3939393939393939u;
+    const std::uint64_t notNine = word ^ kNines;
+    if (notNine == 0) return Rewrite(ReadFrameNumber(View()) + 1);
+    const unsigned nines = static_cast<unsigned>(std::countl_zero(notNine)) / 8;
+    const unsigned carryShift = 8 * (7 - nines);
+    const bool grows = (word >> carryShift & 0xFF) == ' ';
+    if (grows && carryShift == 0) return Rewrite(ReadFrameNumber(View()) + 1);
+    const std::uint64_t nineBytes = ~std::uint64_t{0} << (63 - 8 * nines) << 1;
+    word -= 0x0909090909090909u & nineBytes;
+    word += grows ? (std::uint64_t{0x11} << carryShift) + (std::uint64_t{' '} << (carryShift - 8))
+                  : std::uint64_t{1} << carryShift;
+    length_ += grows;
+    words_[kLast] = word;
+    return View();
+  }
+  std::string_view Rewrite(std::uint64_t number) {
+    char text[kFrameNumberTextMax];
+    length_ = FrameNumberTextTo(text, number);
+    words_ = {};
+    std::memcpy(reinterpret_cast<char*>(words_.data()) + kBytes - length_, text, length_);
+    return View();
+  }
+  std::string_view View() const {
+    return {reinterpret_cast<const char*>(words_.data()) + kBytes - length_, length_};
+  }
+
+  std::array<std::uint64_t, 3> words_{};
+  std::size_t length_ = 0;
 };
 
 }  // namespace tolvane
