@@ -1,6 +1,7 @@
 #include "chart_grid.h"
 #include "drawable_values.h"
 #include "frame_number_texts.h"
+#include "result_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,26 @@ TEST(DrawableRangeTest, FindsTheExtremesWhereverTheyAreAndSkipsWhatCannotBeDrawn
   }
   const auto [low, high] = DrawableRange(nullptr, nullptr);
   EXPECT_GT(low, high);
+}
+
+// Every key in one slot: each must still find its own result, the first half-table of keys
+// computed once, the rest every time.
+TEST(ResultMemoTest, KeepsClashingKeysApartAndComputesTheRestEachTime) {
+  struct OneSlot {
+    std::uint64_t operator()(int) const { return 0; }
+  };
+  ResultMemo<int, int, OneSlot, 8> memo;
+  std::vector<int> computed(10, 0);
+  for (int round = 0; round < 3; ++round) {
+    for (int key = 0; key < 10; ++key) {
+      const int result = memo.Get(key, [&](int k) {
+        ++computed[k];
+        return k * 100;
+      });
+      EXPECT_EQ(result, key * 100);
+    }
+  }
+  EXPECT_EQ(computed, (std::vector<int>{1, 1, 1, 1, 3, 3, 3, 3, 3, 3}));
 }
 
 TEST(SameShortTextTest, TellsTextsApartByAnyByteAndByLength) {

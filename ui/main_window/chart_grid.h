@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frame_number_texts.h"
-#include "recent_results.h"
+#include "result_memo.h"
 
 class QCustomPlot;
 
@@ -71,10 +71,9 @@ struct CellText {
   static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
 };
 struct CellTextHash {
-  // The high bits of the products: they depend on every byte of the text.
-  std::size_t operator()(const CellText& text) const {
-    return ((text.head * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu) ^ text.length) >>
-           40;
+  // The high bits of the products depend on every byte of the text.
+  std::uint64_t operator()(const CellText& text) const {
+    return ((text.head + text.length) * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu);
   }
 };
 
@@ -146,7 +145,7 @@ class ChartGrid : public QWidget {
     std::size_t row_ = 1;
     std::size_t column_ = 1;
     char separator_;
-    RecentResults<CellText, float, CellTextHash> parsedTexts_;
+    ResultMemo<CellText, float, CellTextHash> parsedTexts_;
     // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
     FrameNumberTexts ownLabels_;
     std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last

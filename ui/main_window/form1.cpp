@@ -26,7 +26,7 @@
 #include "frame_list_model.h"
 #include "frame_number_texts.h"
 #include "model/text_forms.h"
-#include "recent_results.h"
+#include "result_memo.h"
 
 namespace tolvane {
 namespace {
@@ -66,14 +66,14 @@ struct ValueTextBytes {
   std::uint8_t length = 0;
 };
 struct ValueBitsHash {
-  std::size_t operator()(std::uint32_t bits) const { return (bits * 0x9E3779B1u) >> 20; }
+  std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
 };
 
 // Chart rows firstRow to lastRow, row i + 1 for frame-list entry i: the value of the frame that
 // the entry reads as, given as text, and the entry as the row's label.
 void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
                     ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
-  RecentResults<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
+  ResultMemo<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
   FrameNumberTexts entries(firstRow - 1);  // entry i is the frame-number text of i + 1
   for (std::size_t row = firstRow; row <= lastRow; ++row) {
     const std::string_view entryText = entries.Next();
