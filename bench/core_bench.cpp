@@ -18,7 +18,8 @@ std::string ChatterBlock() {
   std::string block;
   while (block.size() < 256 * 1024) {
     block += "2026-11-28 14:12:40 rx: signal -104 dBm, snr 11.2 dB, doppler -3.917 kHz\r\n";
-    if (random() % 8 == 0) block += "2026-11-28 14:12:41 telemetry data:06513013401305120554239X33A\x05\xFF\r\n";
+    if (random() % 8 == 0)
+      block += "2026-11-28 14:12:41 telemetry data:06513013401305120554239X33A\x05\xFF\r\n";
   }
   return block;
 }
@@ -35,12 +36,14 @@ void CountMarkers(benchmark::State& state, Find find) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
 
-void BM_FindMarker(benchmark::State& state) { CountMarkers(state, tolvane::FindMarker); }
+void BM_FindMarker(benchmark::State& state) {
+  CountMarkers(state, tolvane::FindMarker);
+}
 
 void BM_Memmem(benchmark::State& state) {
   CountMarkers(state, [](const char* begin, const char* end) {
-    const void* hit = memmem(begin, end - begin, tolvane::kFrameMarker.data(),
-                             tolvane::kFrameMarker.size());
+    const void* hit =
+        memmem(begin, end - begin, tolvane::kFrameMarker.data(), tolvane::kFrameMarker.size());
     return hit == nullptr ? end : static_cast<const char*>(hit);
   });
 }
