@@ -48,6 +48,30 @@ class FrameStore {
     return ValueColumn(chunks_[index / kChunkFrames].get(), channel)[index % kChunkFrames];
   }
 
+  // One channel's values, read frame after frame: a frame in the same chunk as the one read
+  // before costs a comparison and a load.
+  class ChannelReader {
+   public:
+    ChannelReader(const FrameStore& store, std::size_t channel)
+        : store_(store), channel_(channel) {}
+    // The value of frame `number`, from 1 to FrameCount().
+    float Value(std::size_t number) {
+      const std::size_t index = number - 1;
+      if (column_ == nullptr || index - chunkFirst_ >= kChunkFrames) Seek(index);
+      return column_[index - chunkFirst_];
+    }
+
+   private:
+    void Seek(std::size_t index) {
+      chunkFirst_ = index / kChunkFrames * kChunkFrames;
+      column_ = ValueColumn(store_.chunks_[index / kChunkFrames].get(), channel_);
+    }
+    const FrameStore& store_;
+    std::size_t channel_;
+    std::size_t chunkFirst_ = 0;  // the first index of the chunk column_ is in
+    const float* column_ = nullptr;
+  };
+
   void Append(const FrameRecord& frame);
   void Clear();
 

@@ -45,6 +45,14 @@ TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
     EXPECT_EQ(frame.Values, expected.Values) << number;
     EXPECT_EQ(store.Value(number, kChannelCount - 1), expected.Values.back()) << number;
   }
+  // A channel read frame after frame, and then jumping back and forth across chunks.
+  FrameStore::ChannelReader reader(store, 3);
+  for (std::size_t number = 1; number <= kFrames; ++number) {
+    if (reader.Value(number) != NumberedFrame(number).Values[3]) FAIL() << number;
+  }
+  for (std::size_t number : {kChunk, std::size_t{1}, kFrames, kChunk + 1, kChunk, 2 * kChunk}) {
+    EXPECT_EQ(reader.Value(number), NumberedFrame(number).Values[3]) << number;
+  }
   const FrameList list = store.List();
   ASSERT_EQ(list.size(), kFrames);
   EXPECT_EQ(list[0], " 1");
