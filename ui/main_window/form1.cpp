@@ -16,6 +16,8 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -71,20 +73,32 @@ struct ValueBitsHash {
 
 // Chart rows firstRow to lastRow, row i + 1 for frame-list entry i: the value of the frame that
 // the entry reads as, given as text, and the entry as the row's label.
+//
+// Rows go in batches: the entries of a batch are read back and their values fetched first, then
+// the batch is handed to the chart, so that the fetches of neighbouring rows overlap instead of
+// each waiting for the row before. Two counters walk the same entry texts, one for reading back
+// and one for the labels.
 void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
                     ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
+  FrameStore::ChannelReader values(frames, channel);
   ResultMemo<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
   FrameNumberTexts entries(firstRow - 1);  // entry i is the frame-number text of i + 1
-  for (std::size_t row = firstRow; row <= lastRow; ++row) {
-    const std::string_view entryText = entries.Next();
-    const float value = frames.Value(ReadFrameNumber(entryText), channel);
-    const ValueTextBytes& valueText = valueTexts.Get(
-        std::bit_cast<std::uint32_t>(value),
-        [value, separator](std::uint32_t) { return ValueTextBytes(value, separator); });
-    chart.SetCurrentRow(row);
-    chart.SetCurrentColumn(1);
-    chart.SetCellData(valueText.View());
-    chart.SetRowLabel(entryText);
+  FrameNumberTexts labels(firstRow - 1);
+  constexpr std::size_t kBatchRows = 64;
+  std::array<float, kBatchRows> batch;
+  for (std::size_t batchRow = firstRow; batchRow <= lastRow; batchRow += kBatchRows) {
+    const std::size_t rows = std::min(kBatchRows, lastRow - batchRow + 1);
+    for (std::size_t i = 0; i < rows; ++i) batch[i] = values.Value(ReadFrameNumber(entries.Next()));
+    for (std::size_t i = 0; i < rows; ++i) {
+      const float value = batch[i];
+      const ValueTextBytes& valueText = valueTexts.Get(
+          std::bit_cast<std::uint32_t>(value),
+          [value, separator](std::uint32_t) { return ValueTextBytes(value, separator); });
+      chart.SetCurrentRow(batchRow + i);
+      chart.SetCurrentColumn(1);
+      chart.SetCellData(valueText.View());
+      chart.SetRowLabel(labels.Next());
+    }
   }
 }
 
