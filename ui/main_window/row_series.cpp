@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "drawable_values.h"
@@ -104,26 +105,43 @@ void RowSeries::CollectPixelColumns(const Span& span) {
   }
 }
 
+// Points that share a pixel column are drawn as one upright stroke from their lowest to their
+// highest, joined to the next column from the last of them to its first. That covers what one
+// line through them all would (give or take a pixel where strokes end) while drawing each pixel
+// once instead of about twice.
 void RowSeries::DrawLine(QCPPainter* painter, bool markRows) const {
   applyDefaultAntialiasingHint(painter);
   painter->setPen(mPen);
-  QPolygonF stretch;
-  const auto drawStretch = [&] {
-    if (stretch.size() > 1) painter->drawPolyline(stretch);
-    if (markRows) {
-      painter->setBrush(mPen.color());
-      for (const QPointF& point : stretch) painter->drawEllipse(point, 2.0, 2.0);
+  QVector<QLineF> strokes;
+  QPolygonF marks;
+  std::optional<QPointF> previous;  // the last point drawn, unless the line broke after it
+  std::size_t i = 0;
+  while (i < line_.size()) {
+    if (std::isnan(line_[i].y())) {
+      previous.reset();
+      ++i;
+      continue;
     }
-    stretch.clear();
-  };
-  for (const QPointF& point : line_) {
-    if (std::isnan(point.y())) {
-      drawStretch();
-    } else {
-      stretch.append(coordsToPixels(point.x(), point.y()));
+    const QPointF first = coordsToPixels(line_[i].x(), line_[i].y());
+    QPointF last = first;
+    double low = first.y();
+    double high = first.y();
+    for (++i; i < line_.size() && line_[i].x() == line_[i - 1].x() && !std::isnan(line_[i].y());
+         ++i) {
+      last = coordsToPixels(line_[i].x(), line_[i].y());
+      low = std::min(low, last.y());
+      high = std::max(high, last.y());
     }
+    if (previous) strokes.append(QLineF(*previous, first));
+    if (low != high) strokes.append(QLineF(first.x(), low, first.x(), high));
+    if (markRows) marks.append(first);
+    previous = last;
   }
-  drawStretch();
+  painter->drawLines(strokes);
+  if (markRows) {
+    painter->setBrush(mPen.color());
+    for (const QPointF& point : marks) painter->drawEllipse(point, 2.0, 2.0);
+  }
 }
 
 void RowSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
