@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <future>
@@ -20,7 +21,9 @@ namespace {
 constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
 
 // Rows of a fill that are worth a thread of their own: a few milliseconds of work.
-constexpr std::size_t kRowsPerFillPart = std::size_t{1} << 16;
+constexpr std::size_t kRowsPerFillThread = std::size_t{1} << 16;
+// The blocks each thread's share of a fill is handed out in.
+constexpr std::size_t kBlocksPerFillThread = 4;
 
 // The number a cell text writes with `separator` as its decimal point; NaN unless the whole
 // text is such a number.
@@ -87,36 +90,42 @@ void ChartGrid::Cursor::KeepOtherLabel(std::string_view label) {
   otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
 }
 
-// A part's cursor cannot take back labels kept before the fill, so parts need a grid whose rows
-// all have their own labels, as a new row count leaves them.
-std::size_t ChartGrid::FillParts() const {
+// A thread's cursor cannot take back labels kept before the fill, so threads need a grid whose
+// rows all have their own labels, as a new row count leaves them.
+std::size_t ChartGrid::FillThreads() const {
   if (!otherLabels_.empty()) return 1;
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  return std::clamp<std::size_t>(values_.size() / kRowsPerFillPart, 1, threads);
+  return std::clamp<std::size_t>(values_.size() / kRowsPerFillThread, 1, threads);
 }
 
 void ChartGrid::FillRows(const RowFill& fill) {
   const std::size_t rows = values_.size();
-  const std::size_t parts = FillParts();
-  if (parts == 1) {
+  const std::size_t threads = FillThreads();
+  if (threads == 1) {
     if (rows > 0) fill(cursor_, 1, rows);
   } else {
-    std::vector<std::unordered_map<std::size_t, QString>> partLabels(parts);
-    const auto fillPart = [&](std::size_t part) {
-      Cursor cursor(values_, partLabels[part], separator_);
-      fill(cursor, rows * part / parts + 1, rows * (part + 1) / parts);
+    // The rows go out in blocks, each to the next thread that is free, so that a thread that
+    // gets less of the processor leaves more of the blocks to the others.
+    const std::size_t blocks = threads * kBlocksPerFillThread;
+    std::atomic<std::size_t> nextBlock{0};
+    std::vector<std::unordered_map<std::size_t, QString>> threadLabels(threads);
+    const auto fillBlocks = [&](std::size_t thread) {
+      Cursor cursor(values_, threadLabels[thread], separator_);
+      for (std::size_t block = nextBlock++; block < blocks; block = nextBlock++) {
+        fill(cursor, rows * block / blocks + 1, rows * (block + 1) / blocks);
+      }
     };
-    std::vector<std::future<void>> otherParts;
-    for (std::size_t part = 1; part < parts; ++part) {
+    std::vector<std::future<void>> otherThreads;
+    for (std::size_t thread = 1; thread < threads; ++thread) {
       try {
-        otherParts.push_back(std::async(std::launch::async, fillPart, part));
+        otherThreads.push_back(std::async(std::launch::async, fillBlocks, thread));
       } catch (const std::system_error&) {
-        fillPart(part);  // no thread to be had: this one fills the part as well
+        break;  // no more threads to be had: those running take every block
       }
     }
-    fillPart(0);
-    for (std::future<void>& part : otherParts) part.get();
-    for (auto& labels : partLabels) otherLabels_.merge(labels);
+    fillBlocks(0);
+    for (std::future<void>& thread : otherThreads) thread.get();
+    for (auto& labels : threadLabels) otherLabels_.merge(labels);
   }
   if (!redrawPending_) ScheduleRedraw();
 }

@@ -173,8 +173,8 @@ class ChartGrid : public QWidget {
   void SetRowLabel(std::string_view label) { cursor_.SetRowLabel(label); }
 
   // Has every row set through `fill`(cursor, first row, last row), which sets those rows and no
-  // others through the cursor. A grid of many rows hands its rows out in parts, each on a thread
-  // of its own with a cursor of its own; the parts run at once, each in row order.
+  // others through the cursor. A grid of many rows hands its rows out in blocks to several
+  // threads at once, each with a cursor of its own; each block goes in row order.
   using RowFill = std::function<void(Cursor& cursor, std::size_t firstRow, std::size_t lastRow)>;
   void FillRows(const RowFill& fill);
 
@@ -193,7 +193,7 @@ class ChartGrid : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::size_t FillParts() const;
+  std::size_t FillThreads() const;
   void ScheduleRedraw();
 
   std::vector<float> values_;
