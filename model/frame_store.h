@@ -45,7 +45,7 @@ class FrameStore {
   // One value of frame `number`.
   float Value(std::size_t number, std::size_t channel) const {
     const std::size_t index = number - 1;
-    return ValueColumn(chunks_[index / kChunkFrames].get(), channel)[index % kChunkFrames];
+    return ColumnHolding(index, channel)[index % kChunkFrames];
   }
 
   // One channel's values, read frame after frame: a frame in the same chunk as the one read
@@ -64,7 +64,7 @@ class FrameStore {
    private:
     void Seek(std::size_t index) {
       chunkFirst_ = index / kChunkFrames * kChunkFrames;
-      column_ = ValueColumn(store_.chunks_[index / kChunkFrames].get(), channel_);
+      column_ = store_.ColumnHolding(index, channel_);
     }
     const FrameStore& store_;
     std::size_t channel_;
@@ -96,6 +96,10 @@ class FrameStore {
   using Chunk = std::unique_ptr<char[], ChunkFree>;
   static float* ValueColumn(char* chunk, std::size_t channel) {
     return reinterpret_cast<float*>(chunk) + channel * kChunkFrames;
+  }
+  // The values of `channel` in the chunk that holds frame index `index` (from 0).
+  const float* ColumnHolding(std::size_t index, std::size_t channel) const {
+    return ValueColumn(chunks_[index / kChunkFrames].get(), channel);
   }
   static char* RawText(char* chunk, std::size_t slot) {
     return chunk + sizeof(float) * kChannelCount * kChunkFrames + slot * kFrameTextLength;
