@@ -101,10 +101,10 @@ class ChartGrid : public QWidget {
     // the cell without data (a gap in the line). The grid has one data column: cells of other
     // columns are not kept.
     void SetCellData(std::string_view text) {
-      if (column_ == 1 && row_ >= 1 && row_ <= values_.size()) values_[row_ - 1] = NumberOf(text);
+      if (column_ == 1 && RowExists()) values_[row_ - 1] = NumberOf(text);
     }
     void SetRowLabel(std::string_view label) {
-      if (row_ < 1 || row_ > values_.size()) return;
+      if (!RowExists()) return;
       if (!IsOwnLabel(label, row_)) {
         KeepOtherLabel(label);
       } else if (!otherLabels_.empty()) {
@@ -118,6 +118,7 @@ class ChartGrid : public QWidget {
            char separator)
         : values_(values), otherLabels_(otherLabels), separator_(separator) {}
 
+    bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
     void SetDecimalSeparator(char separator) {
       separator_ = separator;
       parsedTexts_ = {};

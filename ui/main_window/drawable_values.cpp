@@ -14,25 +14,17 @@ std::pair<float, float> DrawableRange(const float* begin, const float* end) {
   const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
   const __m128 plusInfinity = _mm_set1_ps(kInfinity);
   const __m128 minusInfinity = _mm_set1_ps(-kInfinity);
-  // Values that cannot be drawn count as +infinity for the lowest, -infinity for the highest.
-  const auto lowest = [&](__m128 low, __m128 values) {
-    const __m128 drawable = _mm_cmple_ps(_mm_and_ps(values, magnitudeBits), largest);
-    return _mm_min_ps(
-        low, _mm_or_ps(_mm_and_ps(drawable, values), _mm_andnot_ps(drawable, plusInfinity)));
-  };
-  const auto highest = [&](__m128 high, __m128 values) {
-    const __m128 drawable = _mm_cmple_ps(_mm_and_ps(values, magnitudeBits), largest);
-    return _mm_max_ps(
-        high, _mm_or_ps(_mm_and_ps(drawable, values), _mm_andnot_ps(drawable, minusInfinity)));
-  };
   __m128 low[2] = {plusInfinity, plusInfinity};
   __m128 high[2] = {minusInfinity, minusInfinity};
   const float* p = begin;
   for (; end - p >= 8; p += 8) {
     for (int lane = 0; lane < 2; ++lane) {
       const __m128 values = _mm_loadu_ps(p + 4 * lane);
-      low[lane] = lowest(low[lane], values);
-      high[lane] = highest(high[lane], values);
+      // Values that cannot be drawn count as +infinity for the lowest, -infinity for the highest.
+      const __m128 drawable = _mm_cmple_ps(_mm_and_ps(values, magnitudeBits), largest);
+      const __m128 drawn = _mm_and_ps(drawable, values);
+      low[lane] = _mm_min_ps(low[lane], _mm_or_ps(drawn, _mm_andnot_ps(drawable, plusInfinity)));
+      high[lane] = _mm_max_ps(high[lane], _mm_or_ps(drawn, _mm_andnot_ps(drawable, minusInfinity)));
     }
   }
   alignas(16) float lows[4];
