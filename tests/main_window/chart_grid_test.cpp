@@ -21,23 +21,6 @@ TEST(ChartGridTest, StartsWithoutRowsAndDrawsAnEmptyPlot) {
   EXPECT_TRUE(grid.DrawnLine().empty());
 }
 
-TEST(ChartGridTest, TellsEveryShortCellTextApart) {
-  // Cell texts are remembered by their key: texts differing in any byte, or in length, must not
-  // share one.
-  for (std::size_t length = 0; length <= CellText::kCapacity; ++length) {
-    const std::string text(length, '5');
-    EXPECT_EQ(CellText(text), CellText(std::string(text)));
-    if (length < CellText::kCapacity) {
-      EXPECT_FALSE(CellText(text) == CellText(text + "5"));
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-      std::string other = text;
-      other[i] = '6';
-      EXPECT_FALSE(CellText(text) == CellText(other)) << length << " " << i;
-    }
-  }
-}
-
 TEST(ChartGridTest, ReadsEachCellTextWithTheGridsDecimalSeparator) {
   const struct {
     char separator;

@@ -82,8 +82,8 @@ void ChartGrid::SetRowCount(std::size_t rows) {
   if (!redrawPending_) ScheduleRedraw();
 }
 
-float ChartGrid::Cursor::ParseText(std::string_view text) const {
-  return ParseCellText(text, separator_);
+ChartGrid::CellData ChartGrid::Cursor::ReadCellData(std::string_view text) const {
+  return CellData(ParseCellText(text, separator_));
 }
 
 void ChartGrid::Cursor::KeepOtherLabel(std::string_view label) {

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "frame_number_texts.h"
-#include "result_memo.h"
 
 class QCustomPlot;
 
@@ -45,38 +45,6 @@ inline bool SameShortText(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-// A short cell text packed into two words, as a key for remembering what it reads as. The words
-// come from loads that may overlap: with the length, they still tell every text apart.
-struct CellText {
-  static constexpr std::size_t kCapacity = 16;
-  // Only texts of up to kCapacity bytes are told apart by their key.
-  explicit CellText(std::string_view text = {}) : length(text.size()) {
-    const char* p = text.data();
-    const std::size_t n = std::min(text.size(), kCapacity);
-    if (n >= 8) {
-      head = LoadWord<std::uint64_t>(p);
-      tail = LoadWord<std::uint64_t>(p + n - 8);
-    } else if (n >= 4) {
-      head = LoadWord<std::uint32_t>(p) | std::uint64_t{LoadWord<std::uint32_t>(p + n - 4)} << 32;
-    } else if (n > 0) {
-      head = Byte(p[0]) | Byte(p[n / 2]) << 8 | Byte(p[n - 1]) << 16;
-    }
-  }
-  bool operator==(const CellText&) const = default;
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  std::size_t length = 0;
-
- private:
-  static std::uint64_t Byte(char c) { return static_cast<unsigned char>(c); }
-};
-struct CellTextHash {
-  // The high bits of the products depend on every byte of the text.
-  std::uint64_t operator()(const CellText& text) const {
-    return ((text.head + text.length) * 0x9E3779B97F4A7C15u) ^ (text.tail * 0xC2B2AE3D27D4EB4Fu);
-  }
-};
-
 // The chart: a grid of rows with one data column, driven cell by cell like a classic chart
 // control (row count, current row and column, cell data given as text, row labels), and drawn
 // as one line series over the rows with the row labels on the horizontal axis.
@@ -89,6 +57,19 @@ class ChartGrid : public QWidget {
   Q_OBJECT
 
  public:
+  // A cell text as the grid reads it: the number the text writes, or none. Reading a text once
+  // and handing the result to every cell of that text fills those cells as the text itself
+  // would.
+  class CellData {
+   public:
+    CellData() = default;
+
+   private:
+    friend class ChartGrid;
+    explicit CellData(float number) : number_(number) {}
+    float number_ = std::numeric_limits<float>::quiet_NaN();
+  };
+
   // A current row and column, and the calls that set the current cell and the current row's
   // label. The grid's own cell-by-cell calls go through one; FillRows gives each of its threads
   // one of their own.
@@ -100,9 +81,11 @@ class ChartGrid : public QWidget {
     // Sets the current cell from a number written as text; a text that is not a number leaves
     // the cell without data (a gap in the line). The grid has one data column: cells of other
     // columns are not kept.
-    void SetCellData(std::string_view text) {
-      if (column_ == 1 && RowExists()) values_[row_ - 1] = NumberOf(text);
+    void SetCellData(std::string_view text) { SetCellData(ReadCellData(text)); }
+    void SetCellData(CellData data) {
+      if (column_ == 1 && RowExists()) values_[row_ - 1] = data.number_;
     }
+    CellData ReadCellData(std::string_view text) const;
     void SetRowLabel(std::string_view label) {
       if (!RowExists()) return;
       if (!IsOwnLabel(label, row_)) {
@@ -119,18 +102,6 @@ class ChartGrid : public QWidget {
         : values_(values), otherLabels_(otherLabels), separator_(separator) {}
 
     bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
-    void SetDecimalSeparator(char separator) {
-      separator_ = separator;
-      parsedTexts_ = {};
-    }
-    // Chart data come one cell at a time, a million of them for a big log: the common cases of
-    // these are inline.
-    float NumberOf(std::string_view text) {
-      if (text.size() > CellText::kCapacity) return ParseText(text);
-      return parsedTexts_.Get(CellText(text),
-                              [this, text](const CellText&) { return ParseText(text); });
-    }
-    float ParseText(std::string_view text) const;
     // Whether the label reads exactly as the row's frame-number text: a space, then the
     // number's digits without leading zeros.
     bool IsOwnLabel(std::string_view label, std::size_t row) {
@@ -146,7 +117,6 @@ class ChartGrid : public QWidget {
     std::size_t row_ = 1;
     std::size_t column_ = 1;
     char separator_;
-    ResultMemo<CellText, float, CellTextHash> parsedTexts_;
     // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
     FrameNumberTexts ownLabels_;
     std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
@@ -157,7 +127,7 @@ class ChartGrid : public QWidget {
   // The separator that cell texts write their decimal point with.
   void SetDecimalSeparator(char separator) {
     separator_ = separator;
-    cursor_.SetDecimalSeparator(separator);
+    cursor_.separator_ = separator;
   }
 
   // Rows count from 1; new rows have no data and their frame-number text as label.

@@ -58,47 +58,33 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   return picture;
 }
 
-// ValueText of one value, kept for the values that repeat over the frames.
-struct ValueTextBytes {
-  ValueTextBytes() = default;
-  ValueTextBytes(float value, char separator)
-      : length(static_cast<std::uint8_t>(ValueTextTo(bytes.data(), value, separator))) {}
-  std::string_view View() const { return {bytes.data(), length}; }
-  std::array<char, kValueTextMax> bytes{};
-  std::uint8_t length = 0;
-};
 struct ValueBitsHash {
   std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
 };
 
 // Chart rows firstRow to lastRow, row i + 1 for frame-list entry i: the value of the frame that
-// the entry reads as, given as text, and the entry as the row's label.
+// the entry reads as, given as text, and the entry as the row's label. Entry i is the
+// frame-number text of i + 1 (see FrameListModel), which reads back as frame i + 1.
 //
-// Rows go in batches: the entries of a batch are read back and their values fetched first, then
-// the batch is handed to the chart, so that the fetches of neighbouring rows overlap instead of
-// each waiting for the row before. Two counters walk the same entry texts, one for reading back
-// and one for the labels.
+// Telemetry repeats a few hundred distinct values per channel over millions of frames: each
+// value's text is made and read by the chart once, and the cells of that value get the text as
+// read.
 void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
                     ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
   FrameStore::ChannelReader values(frames, channel);
-  ResultMemo<std::uint32_t, ValueTextBytes, ValueBitsHash> valueTexts;
-  FrameNumberTexts entries(firstRow - 1);  // entry i is the frame-number text of i + 1
-  FrameNumberTexts labels(firstRow - 1);
-  constexpr std::size_t kBatchRows = 64;
-  std::array<float, kBatchRows> batch;
-  for (std::size_t batchRow = firstRow; batchRow <= lastRow; batchRow += kBatchRows) {
-    const std::size_t rows = std::min(kBatchRows, lastRow - batchRow + 1);
-    for (std::size_t i = 0; i < rows; ++i) batch[i] = values.Value(ReadFrameNumber(entries.Next()));
-    for (std::size_t i = 0; i < rows; ++i) {
-      const float value = batch[i];
-      const ValueTextBytes& valueText = valueTexts.Get(
-          std::bit_cast<std::uint32_t>(value),
-          [value, separator](std::uint32_t) { return ValueTextBytes(value, separator); });
-      chart.SetCurrentRow(batchRow + i);
-      chart.SetCurrentColumn(1);
-      chart.SetCellData(valueText.View());
-      chart.SetRowLabel(labels.Next());
-    }
+  ResultMemo<std::uint32_t, ChartGrid::CellData, ValueBitsHash> cellData;
+  FrameNumberTexts entries(firstRow - 1);
+  for (std::size_t row = firstRow; row <= lastRow; ++row) {
+    const float value = values.Value(row);
+    const ChartGrid::CellData data = cellData.Get(
+        std::bit_cast<std::uint32_t>(value), [&chart, value, separator](std::uint32_t) {
+          char text[kValueTextMax];
+          return chart.ReadCellData({text, ValueTextTo(text, value, separator)});
+        });
+    chart.SetCurrentRow(row);
+    chart.SetCurrentColumn(1);
+    chart.SetCellData(data);
+    chart.SetRowLabel(entries.Next());
   }
 }
 
