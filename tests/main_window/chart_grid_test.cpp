@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
 
 namespace tolvane {
@@ -118,33 +117,28 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QPointF p) { return !std::isinf(p.y()); }));
 }
 
-TEST(ChartGridTest, FillsABigGridInPartsThatCoverEveryRowOnce) {
+// Own labels are counted up row by row: other labels in between, and a row labelled out of turn,
+// must not put the count off.
+TEST(ChartGridTest, LabelsRowsInTurnAndOutOfTurn) {
   constexpr std::size_t kRows = 300000;
   ChartGrid grid;
   grid.SetRowCount(kRows);
-  std::mutex partsMutex;
-  std::vector<std::pair<std::size_t, std::size_t>> parts;
-  grid.FillRows([&](ChartGrid::Cursor& cursor, std::size_t firstRow, std::size_t lastRow) {
-    for (std::size_t row = firstRow; row <= lastRow; ++row) {
-      cursor.SetCurrentRow(row);
-      cursor.SetCurrentColumn(1);
-      cursor.SetCellData(std::to_string(row % 1000));
-      cursor.SetRowLabel(row % 40000 == 7 ? "other" : FrameNumberText(row));
-    }
-    const std::lock_guard lock(partsMutex);
-    parts.emplace_back(firstRow, lastRow);
-  });
-
-  std::sort(parts.begin(), parts.end());
-  std::size_t nextRow = 1;
-  for (const auto& [firstRow, lastRow] : parts) {
-    EXPECT_EQ(firstRow, nextRow);
-    nextRow = lastRow + 1;
-  }
-  EXPECT_EQ(nextRow, kRows + 1);
+  const auto labelOf = [](std::size_t row) {
+    return row % 40000 == 7 ? std::string("other") : FrameNumberText(row);
+  };
   for (std::size_t row = 1; row <= kRows; ++row) {
-    const QString label = row % 40000 == 7 ? "other" : QString::fromStdString(FrameNumberText(row));
-    if (grid.CellValue(row) != static_cast<float>(row % 1000) || grid.RowLabel(row) != label) {
+    grid.SetCurrentRow(row);
+    grid.SetCurrentColumn(1);
+    grid.SetCellData(std::to_string(row % 1000));
+    grid.SetRowLabel(labelOf(row));
+    if (row % 99991 == 0) {  // back to an earlier row, then on
+      grid.SetCurrentRow(row - 5000);
+      grid.SetRowLabel(labelOf(row - 5000));
+    }
+  }
+  for (std::size_t row = 1; row <= kRows; ++row) {
+    if (grid.CellValue(row) != static_cast<float>(row % 1000) ||
+        grid.RowLabel(row) != QString::fromStdString(labelOf(row))) {
       FAIL() << "row " << row;
     }
   }

@@ -4,13 +4,9 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <future>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "model/text_forms.h"
 #include "row_series.h"
@@ -19,11 +15,6 @@ namespace tolvane {
 namespace {
 
 constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
-
-// Rows of a fill that are worth a thread of their own: a few milliseconds of work.
-constexpr std::size_t kRowsPerFillThread = std::size_t{1} << 16;
-// The blocks each thread's share of a fill is handed out in.
-constexpr std::size_t kBlocksPerFillThread = 4;
 
 // The number a cell text writes with `separator` as its decimal point; NaN unless the whole
 // text is such a number.
@@ -82,52 +73,12 @@ void ChartGrid::SetRowCount(std::size_t rows) {
   if (!redrawPending_) ScheduleRedraw();
 }
 
-ChartGrid::CellData ChartGrid::Cursor::ReadCellData(std::string_view text) const {
+ChartGrid::CellData ChartGrid::ReadCellData(std::string_view text) const {
   return CellData(ParseCellText(text, separator_));
 }
 
-void ChartGrid::Cursor::KeepOtherLabel(std::string_view label) {
+void ChartGrid::KeepOtherLabel(std::string_view label) {
   otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
-}
-
-// A thread's cursor cannot take back labels kept before the fill, so threads need a grid whose
-// rows all have their own labels, as a new row count leaves them.
-std::size_t ChartGrid::FillThreads() const {
-  if (!otherLabels_.empty()) return 1;
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  return std::clamp<std::size_t>(values_.size() / kRowsPerFillThread, 1, threads);
-}
-
-void ChartGrid::FillRows(const RowFill& fill) {
-  const std::size_t rows = values_.size();
-  const std::size_t threads = FillThreads();
-  if (threads == 1) {
-    if (rows > 0) fill(cursor_, 1, rows);
-  } else {
-    // The rows go out in blocks, each to the next thread that is free, so that a thread that
-    // gets less of the processor leaves more of the blocks to the others.
-    const std::size_t blocks = threads * kBlocksPerFillThread;
-    std::atomic<std::size_t> nextBlock{0};
-    std::vector<std::unordered_map<std::size_t, QString>> threadLabels(threads);
-    const auto fillBlocks = [&](std::size_t thread) {
-      Cursor cursor(values_, threadLabels[thread], separator_);
-      for (std::size_t block = nextBlock++; block < blocks; block = nextBlock++) {
-        fill(cursor, rows * block / blocks + 1, rows * (block + 1) / blocks);
-      }
-    };
-    std::vector<std::future<void>> otherThreads;
-    for (std::size_t thread = 1; thread < threads; ++thread) {
-      try {
-        otherThreads.push_back(std::async(std::launch::async, fillBlocks, thread));
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: those running take every block
-      }
-    }
-    fillBlocks(0);
-    for (std::future<void>& thread : otherThreads) thread.get();
-    for (auto& labels : threadLabels) otherLabels_.merge(labels);
-  }
-  if (!redrawPending_) ScheduleRedraw();
 }
 
 float ChartGrid::CellValue(std::size_t row) const {

@@ -3,11 +3,9 @@
 #include <QPointF>
 #include <QString>
 #include <QWidget>
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -70,84 +68,39 @@ class ChartGrid : public QWidget {
     float number_ = std::numeric_limits<float>::quiet_NaN();
   };
 
-  // A current row and column, and the calls that set the current cell and the current row's
-  // label. The grid's own cell-by-cell calls go through one; FillRows gives each of its threads
-  // one of their own.
-  class Cursor {
-   public:
-    void SetCurrentRow(std::size_t row) { row_ = row; }
-    void SetCurrentColumn(std::size_t column) { column_ = column; }
-
-    // Sets the current cell from a number written as text; a text that is not a number leaves
-    // the cell without data (a gap in the line). The grid has one data column: cells of other
-    // columns are not kept.
-    void SetCellData(std::string_view text) { SetCellData(ReadCellData(text)); }
-    void SetCellData(CellData data) {
-      if (column_ == 1 && RowExists()) values_[row_ - 1] = data.number_;
-    }
-    CellData ReadCellData(std::string_view text) const;
-    void SetRowLabel(std::string_view label) {
-      if (!RowExists()) return;
-      if (!IsOwnLabel(label, row_)) {
-        KeepOtherLabel(label);
-      } else if (!otherLabels_.empty()) {
-        otherLabels_.erase(row_);
-      }
-    }
-
-   private:
-    friend class ChartGrid;
-    Cursor(std::vector<float>& values, std::unordered_map<std::size_t, QString>& otherLabels,
-           char separator)
-        : values_(values), otherLabels_(otherLabels), separator_(separator) {}
-
-    bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
-    // Whether the label reads exactly as the row's frame-number text: a space, then the
-    // number's digits without leading zeros.
-    bool IsOwnLabel(std::string_view label, std::size_t row) {
-      if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
-      ownLabelsRow_ = row;
-      const std::string_view own = ownLabels_.Next();
-      return SameShortText(label, own);
-    }
-    void KeepOtherLabel(std::string_view label);
-
-    std::vector<float>& values_;
-    std::unordered_map<std::size_t, QString>& otherLabels_;
-    std::size_t row_ = 1;
-    std::size_t column_ = 1;
-    char separator_;
-    // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
-    FrameNumberTexts ownLabels_;
-    std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
-  };
-
   explicit ChartGrid(QWidget* parent = nullptr);
 
   // The separator that cell texts write their decimal point with.
-  void SetDecimalSeparator(char separator) {
-    separator_ = separator;
-    cursor_.separator_ = separator;
-  }
+  void SetDecimalSeparator(char separator) { separator_ = separator; }
 
   // Rows count from 1; new rows have no data and their frame-number text as label.
   void SetRowCount(std::size_t rows);
   std::size_t RowCount() const { return values_.size(); }
 
-  // The grid's own cursor.
-  void SetCurrentRow(std::size_t row) { cursor_.SetCurrentRow(row); }
-  void SetCurrentColumn(std::size_t column) { cursor_.SetCurrentColumn(column); }
-  void SetCellData(std::string_view text) {
-    cursor_.SetCellData(text);
+  // The cell-by-cell calls: the current row and column, the current cell's data and the current
+  // row's label. Chart data come one cell at a time, a million of them for a big log: these are
+  // inline.
+  void SetCurrentRow(std::size_t row) { row_ = row; }
+  void SetCurrentColumn(std::size_t column) { column_ = column; }
+
+  // Sets the current cell from a number written as text; a text that is not a number leaves the
+  // cell without data (a gap in the line). The grid has one data column: cells of other columns
+  // are not kept.
+  void SetCellData(std::string_view text) { SetCellData(ReadCellData(text)); }
+  void SetCellData(CellData cell) {
+    if (column_ == 1 && RowExists()) values_[row_ - 1] = cell.number_;
     if (!redrawPending_) ScheduleRedraw();
   }
-  void SetRowLabel(std::string_view label) { cursor_.SetRowLabel(label); }
+  CellData ReadCellData(std::string_view text) const;
 
-  // Has every row set through `fill`(cursor, first row, last row), which sets those rows and no
-  // others through the cursor. A grid of many rows hands its rows out in blocks to several
-  // threads at once, each with a cursor of its own; each block goes in row order.
-  using RowFill = std::function<void(Cursor& cursor, std::size_t firstRow, std::size_t lastRow)>;
-  void FillRows(const RowFill& fill);
+  void SetRowLabel(std::string_view label) {
+    if (!RowExists()) return;
+    if (!IsOwnLabel(label, row_)) {
+      KeepOtherLabel(label);
+    } else if (!otherLabels_.empty()) {
+      otherLabels_.erase(row_);
+    }
+  }
 
   // The number held by a row's cell (NaN when it has none) and the row's label.
   float CellValue(std::size_t row) const;
@@ -164,13 +117,26 @@ class ChartGrid : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::size_t FillThreads() const;
+  bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
+  // Whether the label reads exactly as the row's frame-number text: a space, then the number's
+  // digits without leading zeros.
+  bool IsOwnLabel(std::string_view label, std::size_t row) {
+    if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
+    ownLabelsRow_ = row;
+    const std::string_view own = ownLabels_.Next();
+    return SameShortText(label, own);
+  }
+  void KeepOtherLabel(std::string_view label);
   void ScheduleRedraw();
 
   std::vector<float> values_;
   std::unordered_map<std::size_t, QString> otherLabels_;
+  std::size_t row_ = 1;
+  std::size_t column_ = 1;
   char separator_ = '.';
-  Cursor cursor_{values_, otherLabels_, separator_};
+  // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
+  FrameNumberTexts ownLabels_;
+  std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
   bool redrawPending_ = false;
   QCustomPlot* plot_;
   RowSeries* series_;

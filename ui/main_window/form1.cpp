@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -62,7 +61,7 @@ struct ValueBitsHash {
   std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
 };
 
-// Chart rows firstRow to lastRow, row i + 1 for frame-list entry i: the value of the frame that
+// Every chart row, row i + 1 for frame-list entry i: the value of the frame that
 // the entry reads as, given as text, and the entry as the row's label. Entry i is the
 // frame-number text of i + 1 (see FrameListModel), which reads back as frame i + 1.
 //
@@ -70,11 +69,12 @@ struct ValueBitsHash {
 // value's text is made and read by the chart once, and the cells of that value get the text as
 // read.
 void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
-                    ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
+                    ChartGrid& chart) {
   FrameStore::ChannelReader values(frames, channel);
   ResultMemo<std::uint32_t, ChartGrid::CellData, ValueBitsHash> cellData;
-  FrameNumberTexts entries(firstRow - 1);
-  for (std::size_t row = firstRow; row <= lastRow; ++row) {
+  FrameNumberTexts entries;
+  const std::size_t rows = chart.RowCount();
+  for (std::size_t row = 1; row <= rows; ++row) {
     const float value = values.Value(row);
     const ChartGrid::CellData data = cellData.Get(
         std::bit_cast<std::uint32_t>(value), [&chart, value, separator](std::uint32_t) {
@@ -409,11 +409,7 @@ void Form1::PlotChannel(int channel) {
   const std::size_t rows = frameList_->EntryCount();
   if (plotted_ == Plot{channel, scanNumber_, rows}) return;  // the chart shows these rows already
   chart_->SetRowCount(rows);
-  chart_->FillRows(
-      [this, channel](ChartGrid::Cursor& chart, std::size_t firstRow, std::size_t lastRow) {
-        WriteChartRows(frames_, static_cast<std::size_t>(channel), separator_, chart, firstRow,
-                       lastRow);
-      });
+  WriteChartRows(frames_, static_cast<std::size_t>(channel), separator_, *chart_);
   plotted_ = {channel, scanNumber_, rows};
 }
 
