@@ -63,4 +63,17 @@ std::string FrameNumberText(std::uint64_t number) {
   return std::string(text, FrameNumberTextTo(text, number));
 }
 
+std::uint64_t ReadFrameNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::uint64_t number = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (__builtin_mul_overflow(number, 10u, &number) ||
+        __builtin_add_overflow(number, digit, &number))
+      return 0;
+  }
+  return number;
+}
+
 }  // namespace tolvane
