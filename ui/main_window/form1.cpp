@@ -61,13 +61,13 @@ struct ValueBitsHash {
   std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
 };
 
-// Every chart row, row i + 1 for frame-list entry i: the value of the frame that
-// the entry reads as, given as text, and the entry as the row's label. Entry i is the
-// frame-number text of i + 1 (see FrameListModel), which reads back as frame i + 1.
+// Every chart row: row i + 1 for frame-list entry i, with the value of the frame the entry reads
+// as, given as text, and the entry as the row's label. Entry i is the frame-number text of i + 1
+// (see FrameListModel), so it reads back as frame i + 1.
 //
 // Telemetry repeats a few hundred distinct values per channel over millions of frames: each
-// value's text is made and read by the chart once, and the cells of that value get the text as
-// read.
+// value's text is made and read by the chart once per fill, and every cell of that value gets the
+// text as read.
 void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
                     ChartGrid& chart) {
   FrameStore::ChannelReader values(frames, channel);
