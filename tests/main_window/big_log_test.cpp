@@ -98,7 +98,7 @@ TEST_F(BigLogTest, PagesThroughTwoHundredThousandFramesByKeyboard) {
   Open(WriteLog("season.txt", NumberedLog(kFrames)));
   ASSERT_EQ(Selector()->count(), kFrames);
   ASSERT_EQ(Chart()->RowCount(), static_cast<std::size_t>(kFrames));
-  // A chart this big is filled in parts at once: every row must still hold its own frame.
+  // Every row of a chart this big holds its own frame's value and entry.
   for (std::size_t row = 1; row <= kFrames; ++row) {
     if (Chart()->CellValue(row) != window_.Frames().Value(row, 0) ||
         Chart()->RowLabel(row) != QString::fromStdString(FrameNumberText(row))) {
