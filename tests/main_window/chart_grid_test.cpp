@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace tolvane {
 namespace {
@@ -117,21 +118,26 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QPointF p) { return !std::isinf(p.y()); }));
 }
 
-// Own labels are counted up row by row: other labels in between, and a row labelled out of turn,
-// must not put the count off.
-TEST(ChartGridTest, LabelsRowsInTurnAndOutOfTurn) {
+// Own labels are counted up row by row. A label other than the row's own, another row's text
+// among them, is kept: in turn, and for a row labelled out of turn with the text that comes next
+// in turn.
+TEST(ChartGridTest, KeepsEveryLabelThatIsNotTheRowsOwn) {
   constexpr std::size_t kRows = 300000;
   ChartGrid grid;
   grid.SetRowCount(kRows);
-  const auto labelOf = [](std::size_t row) {
-    return row % 40000 == 7 ? std::string("other") : FrameNumberText(row);
+  std::unordered_map<std::size_t, std::string> outOfTurn;
+  const auto labelOf = [&outOfTurn](std::size_t row) {
+    if (const auto label = outOfTurn.find(row); label != outOfTurn.end()) return label->second;
+    if (row % 40000 == 7) return std::string("other");
+    return FrameNumberText(row % 1000 == 500 ? row + 1 : row);
   };
   for (std::size_t row = 1; row <= kRows; ++row) {
     grid.SetCurrentRow(row);
     grid.SetCurrentColumn(1);
     grid.SetCellData(std::to_string(row % 1000));
     grid.SetRowLabel(labelOf(row));
-    if (row % 99991 == 0) {  // back to an earlier row, then on
+    if (row % 99991 == 0) {
+      outOfTurn[row - 5000] = FrameNumberText(row + 1);
       grid.SetCurrentRow(row - 5000);
       grid.SetRowLabel(labelOf(row - 5000));
     }
