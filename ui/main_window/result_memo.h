@@ -9,10 +9,10 @@
 namespace tolvane {
 
 // Remembers the result of a pure computation for up to kSlots / 2 distinct keys; further keys
-// are computed each time. Telemetry repeats a few hundred distinct values per channel over
-// millions of frames, so a value's text is made and read back once instead of once per frame.
-// Keys whose slots clash go to the next free slot (linear probing) rather than pushing each other
-// out, which would make both be computed again and again.
+// are computed each time. Results are small values, handed out as copies. Telemetry repeats a few
+// hundred distinct values per channel over millions of frames, so a value's text is made and read
+// back once instead of once per frame. Keys whose slots clash go to the next free slot (linear
+// probing) rather than pushing each other out, which would make both be computed again and again.
 //
 // Hash gives 64 bits; the slot is taken from the highest ones, where a multiplicative hash mixes
 // best.
@@ -22,7 +22,7 @@ class ResultMemo {
 
  public:
   template <typename Compute>
-  const Value& Get(const Key& key, Compute&& compute) {
+  Value Get(const Key& key, Compute&& compute) {
     std::size_t index = static_cast<std::size_t>(Hash{}(key) >> (64 - kSlotBits));
     for (;;) {
       Slot& slot = (*slots_)[index];
@@ -41,11 +41,8 @@ class ResultMemo {
   };
 
   template <typename Compute>
-  const Value& Keep(Slot& slot, const Key& key, Compute& compute) {
-    if (kept_ == kSlots / 2) {  // half full: a free slot stays near every key
-      unkept_ = compute(key);
-      return unkept_;
-    }
+  Value Keep(Slot& slot, const Key& key, Compute& compute) {
+    if (kept_ == kSlots / 2) return compute(key);  // half full: a free slot stays near every key
     slot.value = compute(key);
     slot.key = key;
     slot.used = true;
@@ -55,7 +52,6 @@ class ResultMemo {
 
   std::unique_ptr<std::array<Slot, kSlots>> slots_ = std::make_unique<std::array<Slot, kSlots>>();
   std::size_t kept_ = 0;
-  Value unkept_{};
 };
 
 }  // namespace tolvane
