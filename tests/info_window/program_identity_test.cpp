@@ -27,7 +27,7 @@ TEST(ProgramIdentityTest, NamesTheProgramAndItsVersionToTheDesktop) {
   ApplyProgramIdentity();
   EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Tolvane-1 Telemetry Decoder"));
   EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("1.00"));
-  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("tolvane-decoder"));
+  EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.example.tolvane_decoder"));
   EXPECT_FALSE(QApplication::windowIcon().pixmap(32).isNull());
 }
 
@@ -40,7 +40,8 @@ TEST(ProgramIdentityTest, DesktopEntryAgreesWithTheProgram) {
   EXPECT_EQ(entry.value(QStringLiteral("X-Tolvane-Version")),
             QCoreApplication::applicationVersion());
   EXPECT_TRUE(entry.value(QStringLiteral("Comment")).contains(u"BETA"));
-  EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("tolvane-decoder"));
+  EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("tolvane-decoder %f"));
+  EXPECT_EQ(entry.value(QStringLiteral("Icon")), QGuiApplication::desktopFileName());
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 namespace tolvane {
 
-// The desktop entry that launches the program (tolvane-decoder.desktop).
-inline constexpr char kDesktopFileName[] = "tolvane-decoder";
+// The desktop entry that launches the program (org.example.tolvane_decoder.desktop); also the
+// program's name in the icon theme and the software centre.
+inline constexpr char kDesktopFileName[] = "org.example.tolvane_decoder";
 inline constexpr char kProgramIcon[] = ":/tolvane/icon.svg";
 
 // Names the program: application name "Tolvane-1 Telemetry Decoder" and version "1.00"; with a
