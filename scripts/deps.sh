@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the benchmarks need, when missing.
+# Installs the Debian 12 packages the build, the tests, the benchmarks and the Debian package
+# need, when missing.
 set -euo pipefail
 
 packages=(
@@ -7,7 +8,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+  dpkg-dev file man-db groff
 )
 
 missing=()
