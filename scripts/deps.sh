@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-  dpkg-dev file man-db groff
+  dpkg-dev file lintian desktop-file-utils appstream man-db groff
 )
 
 missing=()
