@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-// The desktop entry that launches the program (org.example.tolvane_decoder.desktop); also the
+// The desktop entry that launches the program (installed as org.example.tolvane_decoder.desktop
+// from app/tolvane-decoder.desktop); also the
 // program's name in the icon theme and the software centre.
 inline constexpr char kDesktopFileName[] = "org.example.tolvane_decoder";
 inline constexpr char kProgramIcon[] = ":/tolvane/icon.svg";
