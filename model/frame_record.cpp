@@ -23,8 +23,24 @@ constexpr FieldLayout kFields[] = {
     {11, 2, 5, false}, {13, 2, 6, false},  {15, 2, 7, false}, {17, 2, 8, false},
     {19, 2, 9, false}, {21, 2, 10, false}, {24, 2, 3, true},
 };
-constexpr std::size_t kFirstStatusByte = 26;
+
+// The fields fill the frame text up to here, but for one unused byte; the status bytes follow.
+constexpr std::size_t kFieldsEnd = [] {
+  std::size_t end = 0;
+  for (const FieldLayout& field : kFields) end = std::max(end, field.start + field.width);
+  return end;
+}();
+constexpr std::size_t kUnusedPosition = 23;
 constexpr std::size_t kStatusByteCount = 3;
+static_assert(kFieldsEnd + kStatusByteCount == kFrameTextLength);
+
+constexpr bool InAnyField(std::size_t position) {
+  for (const FieldLayout& field : kFields) {
+    if (position >= field.start && position < field.start + field.width) return true;
+  }
+  return false;
+}
+static_assert(!InAnyField(kUnusedPosition));
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
@@ -146,8 +162,28 @@ double ReadNumber(const char* p, const char* end) {
   return negative ? -value : value;
 }
 
-constexpr std::size_t kFieldsEnd = 26;       // the fields fill the first 26 bytes
-constexpr std::size_t kUnusedPosition = 23;  // but for this one
+// The fast path reads the fields as four 8-byte words; the last two overlap so that the last
+// ends with the fields. Between them they must cover every field byte, and the two words holding
+// the unused byte take it as a digit.
+constexpr std::size_t kWordBytes = 8;
+constexpr std::size_t kWordStarts[] = {0, 8, 16, kFieldsEnd - kWordBytes};
+
+constexpr bool WordHolds(std::size_t word, std::size_t position) {
+  return position >= kWordStarts[word] && position < kWordStarts[word] + kWordBytes;
+}
+
+constexpr bool WordsCoverTheFields() {
+  for (std::size_t position = 0; position < kFieldsEnd; ++position) {
+    if (!WordHolds(0, position) && !WordHolds(1, position) && !WordHolds(2, position) &&
+        !WordHolds(3, position)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(WordsCoverTheFields());
+static_assert(!WordHolds(0, kUnusedPosition) && !WordHolds(1, kUnusedPosition) &&
+              WordHolds(2, kUnusedPosition) && WordHolds(3, kUnusedPosition));
 
 std::uint64_t Load8(const char* p) {
   std::uint64_t word;
@@ -172,9 +208,9 @@ std::uint64_t WithDigitAt(std::uint64_t word, unsigned index) {
 bool FieldsArePlainDigits(std::string_view raw) {
   if (raw.size() < kFieldsEnd) return false;
   const char* p = raw.data();
-  return EightDigits(Load8(p)) && EightDigits(Load8(p + 8)) &&
-         EightDigits(WithDigitAt(Load8(p + 16), kUnusedPosition - 16)) &&
-         EightDigits(WithDigitAt(Load8(p + 18), kUnusedPosition - 18));
+  return EightDigits(Load8(p + kWordStarts[0])) && EightDigits(Load8(p + kWordStarts[1])) &&
+         EightDigits(WithDigitAt(Load8(p + kWordStarts[2]), kUnusedPosition - kWordStarts[2])) &&
+         EightDigits(WithDigitAt(Load8(p + kWordStarts[3]), kUnusedPosition - kWordStarts[3]));
 }
 
 // Field values of tenths, each the 64-bit quotient rounded to float.
@@ -228,7 +264,7 @@ std::size_t FrameRecord::StatusTo(char* out) const {
   std::size_t length = 0;
   for (std::size_t i = 0; i < kStatusByteCount; ++i) {
     if (i > 0) out[length++] = ' ';
-    const std::size_t position = kFirstStatusByte + i;
+    const std::size_t position = kFieldsEnd + i;
     if (position < RawLength) {
       length += HexTextTo(out + length, static_cast<unsigned char>(RawBytes[position]));
     } else {

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/frame_record.h"
+#include "worked_frame.h"
 
 namespace tolvane {
 namespace {
 
 using namespace std::string_literals;
-
-// The frame text of the operators' reference frame: 27 characters, then the raw status bytes
-// 0x05 and 0xFF.
-const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
 
 TEST(DecodeFrameTest, DecodesTheReferenceFrame) {
   const FrameRecord frame = DecodeFrame(kWorkedFrame);
@@ -88,6 +89,31 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-1e999", -HUGE_VAL}, NumberCase{"1e-999", 0},
                       NumberCase{std::string(400, '9'), HUGE_VAL}));
 
+// The channel values of a frame text read field by field with LeadingNumber, as the frame
+// format lays the fields out: the plain reference for the decoder's quicker road.
+std::array<float, kChannelCount> ValuesFieldByField(std::string_view text) {
+  struct Field {
+    std::size_t channel, start, width;
+    bool tenths;
+  };
+  constexpr Field kLayout[] = {
+      {0, 0, 3, false},  {1, 3, 3, true},    {2, 6, 3, true},   {4, 9, 2, false},
+      {5, 11, 2, false}, {6, 13, 2, false},  {7, 15, 2, false}, {8, 17, 2, false},
+      {9, 19, 2, false}, {10, 21, 2, false}, {3, 24, 2, true},
+  };
+  std::array<float, kChannelCount> values{};
+  for (const Field& field : kLayout) {
+    const double x = LeadingNumber(text.substr(std::min(field.start, text.size()), field.width));
+    values[field.channel] = static_cast<float>(field.tenths ? x / 10 : x);
+  }
+  return values;
+}
+
+std::string WithByte(std::string text, std::size_t position, char byte) {
+  text[position] = byte;
+  return text;
+}
+
 TEST(DecodeFrameTest, PlainDigitFieldsReadAsTheGeneralReaderReadsThem) {
   // Frames of plain digits take a quicker road; every field value must come out the same.
   for (int n = 0; n < 1000; ++n) {
@@ -95,18 +121,22 @@ TEST(DecodeFrameTest, PlainDigitFieldsReadAsTheGeneralReaderReadsThem) {
     std::snprintf(digits, sizeof digits, "%03d", n);
     const std::string text =
         std::string(digits) + digits + "1202122232425264" + digits + "A\x05\xFF";
-    const FrameRecord frame = DecodeFrame(text);
-    EXPECT_EQ(frame.Values[0], static_cast<float>(LeadingNumber(digits)));
-    EXPECT_EQ(frame.Values[1], static_cast<float>(LeadingNumber(digits) / 10));
-    EXPECT_EQ(frame.Values[3], static_cast<float>(LeadingNumber(text.substr(24, 2)) / 10));
+    ASSERT_EQ(DecodeFrame(text).Values, ValuesFieldByField(text)) << text;
   }
-  for (const char* notPlain : {"1 0123125202122232425264X35", "10012312520212223242526:35A",
-                               "100123125202122232425264X3/", "100123125202122232425264X3"}) {
-    SCOPED_TRACE(notPlain);
-    const FrameRecord frame = DecodeFrame(notPlain);
-    EXPECT_EQ(frame.Values[1],
-              static_cast<float>(LeadingNumber(std::string(notPlain).substr(3, 3)) / 10));
+}
+
+TEST(DecodeFrameTest, FieldsOfMoreThanDigitsReadAsTheGeneralReaderReadsThem) {
+  // ':' and '/' stand right beside the digits in the code table; each is tried in every 8-byte
+  // stretch of the fields (Solar Charge, internal Temp 1 and 5, Alkaline Battery).
+  std::vector<std::string> texts = {"1 0123125202122232425264X35", "100123125202122232425264X3",
+                                    "10012312520212223242526:35A", "100123125202122232425264X3/"};
+  for (const std::size_t position : {1, 10, 18, 25}) {
+    for (const char byte : {':', '/'}) texts.push_back(WithByte(kWorkedFrame, position, byte));
   }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(DecodeFrame(text).Values, ValuesFieldByField(text)) << text;
+  }
+  EXPECT_EQ(DecodeFrame(WithByte(kWorkedFrame, 1, ':')).Values[0], 1.0f) << "Solar Charge 1:0";
 }
 
 TEST(DecodeFrameTest, ReadsExponentFields) {
@@ -122,9 +152,9 @@ struct HexCase {
 };
 
 TEST(HexTextTest, WritesUpperCaseWithoutLeadingZeros) {
-  for (const HexCase& c : {HexCase{0, "0"}, HexCase{5, "5"}, HexCase{10, "A"}, HexCase{31, "1F"},
-                           HexCase{255, "FF"}}) {
-    EXPECT_EQ(HexText(c.byte), c.text);
+  for (const HexCase& c : {HexCase{0, "0"}, HexCase{5, "5"}, HexCase{10, "A"}, HexCase{15, "F"},
+                           HexCase{16, "10"}, HexCase{31, "1F"}, HexCase{255, "FF"}}) {
+    EXPECT_EQ(HexText(c.byte), c.text) << static_cast<int>(c.byte);
   }
 }
 
