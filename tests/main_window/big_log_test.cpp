@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "scan/tlm_report.h"
+#include "tests/support/same_bytes.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -87,7 +88,7 @@ TEST_F(CancelledScanTest, KeepsTheFramesReadSoFarAndAValidReport) {
   for (std::size_t k = 1; k <= kept; ++k) {
     expected.append(block, FormatTlmBlock(block, window_.Frames().Frame(k), '.'));
   }
-  EXPECT_TRUE(ReadFile(PathIn("season.tlm")) == expected);
+  EXPECT_TRUE(SameBytes(expected, ReadFile(PathIn("season.tlm"))));
 }
 
 class BigLogTest : public WindowTest {};
