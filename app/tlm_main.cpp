@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,39 @@ void PrintUsage(std::FILE* to) {
       "  --help       show this help\n"
       "  --version    show the version\n",
       to);
+}
+
+// The tool's wording of what went wrong with a log or its report; the reason is the system's.
+std::string Message(const tolvane::ScanError& error) {
+  using Kind = tolvane::ScanError::Kind;
+  const std::string file = error.file == tolvane::ScanError::File::Log ? "log" : "report";
+  const std::string path = "\"" + error.path + "\"";
+  const std::string reason =
+      error.errorNumber != 0 ? std::string(": ") + std::strerror(error.errorNumber) : "";
+  switch (error.kind) {
+    case Kind::CannotOpen:
+    case Kind::CannotRead:
+    case Kind::OutOfMemory:
+      return "Cannot read the " + file + " " + path + reason;
+    case Kind::CannotCreate:
+      return "The " + file + " " + path + " cannot be created" + reason;
+    case Kind::CannotWrite:
+      return "The " + file + " " + path + " could not be written" + reason;
+    case Kind::Refused:
+      return "No " + file + " written: " + path +
+             " is the log itself, and the log is never replaced";
+    case Kind::Incomplete:
+      return "The " + file + " " + path +
+             " is incomplete because the log could not be read to its end";
+  }
+  return {};
+}
+
+// Prints the error, if any; returns whether there was one.
+bool PrintError(const std::optional<tolvane::ScanError>& error) {
+  if (!error) return false;
+  std::fprintf(stderr, "tolvane-tlm: %s\n", Message(*error).c_str());
+  return true;
 }
 
 struct Arguments {
@@ -68,21 +102,17 @@ int main(int argc, char** argv) {
   tolvane::FrameStore store;
   for (const std::string& log : arguments.logs) {
     const tolvane::ScanResult result = tolvane::ScanLog(log, store, options);
-    if (!result.LogRead()) {
-      std::fprintf(stderr, "tolvane-tlm: %s\n", result.logError.c_str());
-      status = kExitFailure;
-      continue;
+    if (result.WasLogRead()) {
+      if (result.reportPath.empty() || result.reportError) {
+        std::printf("%s: %zu frames\n", log.c_str(), result.frameCount);
+      } else {
+        std::printf("%s: %zu frames, report %s\n", log.c_str(), result.frameCount,
+                    result.reportPath.c_str());
+      }
     }
-    if (result.reportPath.empty() || !result.reportError.empty()) {
-      std::printf("%s: %zu frames\n", log.c_str(), result.frameCount);
-    } else {
-      std::printf("%s: %zu frames, report %s\n", log.c_str(), result.frameCount,
-                  result.reportPath.c_str());
-    }
-    if (!result.reportError.empty()) {
-      std::fprintf(stderr, "tolvane-tlm: %s\n", result.reportError.c_str());
-      status = kExitFailure;
-    }
+    const bool logFailed = PrintError(result.logError);
+    const bool reportFailed = PrintError(result.reportError);
+    if (logFailed || reportFailed) status = kExitFailure;
   }
   return status;
 }

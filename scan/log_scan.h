@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/frame_store.h"
+#include "scan_error.h"
 
 namespace tolvane {
 
@@ -30,11 +33,11 @@ struct ScanResult {
   };
   Outcome outcome = Outcome::Completed;
   std::size_t frameCount = 0;
-  std::string logError;     // with LogFailed: names the log and the reason
-  std::string reportPath;   // the report's path when one was asked for, else empty
-  std::string reportError;  // names the report and why it is missing or incomplete; else empty
+  std::string reportPath;                // the report's path when one was asked for, else empty
+  std::optional<ScanError> logError;     // present exactly when the outcome is LogFailed
+  std::optional<ScanError> reportError;  // why the report is missing or incomplete
 
-  bool LogRead() const { return outcome != Outcome::LogFailed; }
+  bool WasLogRead() const { return outcome != Outcome::LogFailed; }
 };
 
 // Reads the log from start to end. Every line holding "telemetry data:" yields one frame, decoded
@@ -43,5 +46,8 @@ struct ScanResult {
 // before anything else happens: a log that cannot be opened leaves every file and `store` as
 // they were. `store` is replaced only when the scan completes or is cancelled.
 ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOptions& options);
+
+// The frames of a whole log already in memory, found and decoded by the same rules as ScanLog.
+FrameStore ScanBytes(std::string_view log);
 
 }  // namespace tolvane

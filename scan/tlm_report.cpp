@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "model/channel_table.h"
 #include "model/program_info.h"
@@ -65,10 +64,10 @@ TlmReport::~TlmReport() {
 bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
   Close();
   path_ = tlmPath;
-  error_.clear();
+  error_.reset();
   fd_ = ::open(tlmPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
-    Fail("cannot be created", errno);
+    Fail(ScanError::Kind::CannotCreate, errno);
     return false;
   }
   const std::string header = TlmHeader();
@@ -82,11 +81,11 @@ bool TlmReport::AppendTlmFrame(const FrameRecord& frame) {
 }
 
 bool TlmReport::Close() {
-  if (fd_ < 0) return error_.empty();
+  if (fd_ < 0) return !error_;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    Fail("could not be written completely", errno);
+  if (::close(fd) != 0) {  // a file system may report a failed write only here
+    Fail(ScanError::Kind::CannotWrite, errno);
     return false;
   }
   return true;
@@ -99,7 +98,7 @@ bool TlmReport::WriteAll(const char* data, std::size_t size) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      Fail("could not be written", errno);
+      Fail(ScanError::Kind::CannotWrite, errno);
       return false;
     }
     data += written;
@@ -108,12 +107,10 @@ bool TlmReport::WriteAll(const char* data, std::size_t size) {
   return true;
 }
 
-void TlmReport::Fail(const char* what, int errorNumber) {
+void TlmReport::Fail(ScanError::Kind kind, int errorNumber) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (error_.empty()) {
-    error_ = "The report \"" + path_ + "\" " + what + ": " + std::strerror(errorNumber);
-  }
+  if (!error_) error_ = ScanError{ScanError::File::Report, kind, path_, errorNumber};
 }
 
 }  // namespace tolvane

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/frame_record.h"
+#include "scan_error.h"
 
 namespace tolvane {
 
@@ -33,7 +35,7 @@ class TlmReport {
   TlmReport& operator=(const TlmReport&) = delete;
 
   // Creates the file, or empties an existing one, and writes the header. False on failure, with
-  // Error() naming the path and the reason.
+  // Error() saying what failed.
   bool BeginTlmReport(const std::string& tlmPath);
 
   // Appends the frame's block. False on failure (the report is then closed; later calls do
@@ -44,16 +46,18 @@ class TlmReport {
   bool Close();
 
   bool IsOpen() const { return fd_ >= 0; }
-  const std::string& Error() const { return error_; }
+
+  // The first failure since the report began, if any.
+  const std::optional<ScanError>& Error() const { return error_; }
 
  private:
   bool WriteAll(const char* data, std::size_t size);
-  void Fail(const char* what, int errorNumber);
+  void Fail(ScanError::Kind kind, int errorNumber);
 
   char decimalSeparator_;
   int fd_ = -1;
   std::string path_;
-  std::string error_;
+  std::optional<ScanError> error_;
 };
 
 }  // namespace tolvane

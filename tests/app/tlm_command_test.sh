@@ -40,6 +40,16 @@ check "a missing log is named with the reason" \
   "tolvane-tlm: Cannot read the log \"$work/missing.txt\": No such file or directory" "$err"
 check "failure status when any log failed" 1 "$status"
 
+# A log that opens but fails on its first read (this process's memory, whose first page is
+# never mapped), beside a folder where its report would go: both failures are told.
+ln -s /proc/self/mem "$work/memory.txt"
+mkdir "$work/memory.tlm"
+err=$("$tlm" "$work/memory.txt" 2>&1 >/dev/null); status=$?
+check "a failed log and its failed report are both told" \
+  "tolvane-tlm: Cannot read the log \"$work/memory.txt\": Input/output error"$'\n'"tolvane-tlm: The report \"$work/memory.tlm\" cannot be created: Is a directory" \
+  "$err"
+check "failure status when the log failed part-way" 1 "$status"
+
 cp "$sample" "$work/self.tlm"
 err=$("$tlm" "$work/self.tlm" 2>&1 >/dev/null); status=$?
 check "the log is never replaced" "$(cat "$sample" | md5sum)" "$(md5sum <"$work/self.tlm")"

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "scan_error_print.h"
 #include "test_files.h"
+#include "worked_frame.h"
 
 namespace tolvane {
 namespace {
-
-using namespace std::string_literals;
-
-const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
 
 // The reference frame's block exactly as operators know it, CRLF line ends, the degree sign as
 // the byte 0xB0.
@@ -95,23 +94,25 @@ TEST(TlmReportTest, BeginReplacesAnOlderReport) {
   EXPECT_EQ(ReadBytes(path), TlmHeader());
 }
 
-TEST(TlmReportTest, FailureNamesThePathAndTheReason) {
+TEST(TlmReportTest, ACreateFailureNamesThePathAndTheReason) {
   TestFolder folder;
   const std::string path = folder.File("missing-folder/pass.tlm");
   TlmReport report('.');
   EXPECT_FALSE(report.BeginTlmReport(path));
   EXPECT_FALSE(report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
   EXPECT_FALSE(report.Close());
-  EXPECT_NE(report.Error().find(path), std::string::npos) << report.Error();
-  EXPECT_NE(report.Error().find("No such file or directory"), std::string::npos) << report.Error();
+  EXPECT_EQ(report.Error(),
+            (ScanError{ScanError::File::Report, ScanError::Kind::CannotCreate, path, ENOENT}));
 }
 
-TEST(TlmReportTest, WriteFailureIsReported) {
+TEST(TlmReportTest, AWriteFailureIsReported) {
+  // /dev/full opens, and refuses the first bytes written to it: those of the header.
   TlmReport report('.');
-  ASSERT_TRUE(report.BeginTlmReport("/dev/full") == false ||
-              !report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
+  EXPECT_FALSE(report.BeginTlmReport("/dev/full"));
+  EXPECT_FALSE(report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
   EXPECT_FALSE(report.Close());
-  EXPECT_NE(report.Error().find("No space left on device"), std::string::npos) << report.Error();
+  EXPECT_EQ(report.Error(), (ScanError{ScanError::File::Report, ScanError::Kind::CannotWrite,
+                                       "/dev/full", ENOSPC}));
 }
 
 }  // namespace

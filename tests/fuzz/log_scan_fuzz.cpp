@@ -1,6 +1,7 @@
-// ScanLog over any log contents, compared with a plain line-by-line reading of the same bytes:
-// lines end at CR (CR LF is one line end, a lone LF stays in its line), the first
-// "telemetry data:" of a line marks a frame, and the frame text is up to 29 bytes after it.
+// ScanLog over any log contents, and ScanBytes over the same bytes in memory, compared with a
+// plain line-by-line reading of them: lines end at CR (CR LF is one line end, a lone LF stays in
+// its line), the first "telemetry data:" of a line marks a frame, and the frame text is up to 29
+// bytes after it.
 // The scan must find the same frames with the same raw texts in the same order, decode each as
 // DecodeFrame does, and with the report on write exactly the header and one block per frame.
 //
@@ -156,7 +157,7 @@ void CheckScan(const LogLayout& log, const std::vector<std::string_view>& texts)
   CheckFrames(store, texts);
   if (log.writeReport) {
     FUZZ_REQUIRE(result.reportPath == Folder().ReportPath());
-    FUZZ_REQUIRE(result.reportError.empty());
+    FUZZ_REQUIRE(!result.reportError);
     FUZZ_REQUIRE(ReadFile(Folder().ReportPath()) == ExpectedReport(texts, log.decimalSeparator));
     std::remove(Folder().ReportPath().c_str());
   } else {
@@ -171,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static LogLayout log;
   BuildLog(std::string_view(reinterpret_cast<const char*>(data), size), log);
   const std::vector<std::string_view> texts = FrameTextsLineByLine(log.contents);
+  CheckFrames(tolvane::ScanBytes(log.contents), texts);
   WriteFile(Folder().LogPath(), log.contents);
   CheckScan(log, texts);
   return 0;

@@ -259,6 +259,25 @@ TEST_F(Form1Test, AReportThatCannotBeWrittenIsToldAndTheFramesStillShown) {
   EXPECT_EQ(ReadFile(logNamedLikeItsReport), log);
 }
 
+TEST_F(Form1Test, ALogThatFailsPartWayIsNamedAndSoIsItsIncompleteReport) {
+  OpenTwelveFrames();
+  // This process's memory opens as a file but fails on its first read.
+  const QString log = PathIn("memory.txt");
+  ASSERT_TRUE(QFile::link("/proc/self/mem", log));
+  script_->reportWarnings.clear();
+
+  Open(log);
+
+  EXPECT_EQ(Text("Text3_1"),
+            QStringLiteral("Cannot read the log \"%1\": Input/output error").arg(log));
+  ASSERT_EQ(script_->reportWarnings.size(), 1u);
+  EXPECT_EQ(script_->reportWarnings[0],
+            QStringLiteral("The report \"%1\" is incomplete because the log could not be read to "
+                           "its end")
+                .arg(PathIn("memory.tlm")));
+  EXPECT_EQ(Selector()->count(), 12);
+}
+
 TEST_F(Form1Test, WithTheTlmOptionOffAnExistingReportIsLeftAlone) {
   WriteFile(PathIn("pass.tlm"), "an earlier report\r\n");
   Action("WriteTLMFile")->trigger();

@@ -28,6 +28,7 @@
 #include "frame_number_texts.h"
 #include "model/text_forms.h"
 #include "result_memo.h"
+#include "scan_messages.h"
 
 namespace tolvane {
 namespace {
@@ -98,10 +99,6 @@ class DropDownListStyle : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
 };
-
-QString FromLocalBytes(const std::string& text) {
-  return QFile::decodeName(QByteArray::fromStdString(text));
-}
 
 }  // namespace
 
@@ -294,9 +291,7 @@ void Form1::OpenTextFile() {
   const ScanResult result = ScanIntoStore(logPath);
   FinishScan(result, logPath);
   QGuiApplication::restoreOverrideCursor();
-  if (!result.reportError.empty()) {
-    dialogs_->WarnReportFailed(this, FromLocalBytes(result.reportError));
-  }
+  if (result.reportError) dialogs_->WarnReportFailed(this, ScanErrorMessage(*result.reportError));
 }
 
 void Form1::ShowFrameListEntries(std::size_t count) {
@@ -327,7 +322,7 @@ ScanResult Form1::ScanIntoStore(const QString& logPath) {
   ScanResult result = scanRunner_.Run(QFile::encodeName(logPath).toStdString(), frames_, options,
                                       QFileInfo(logPath).fileName());
   scanning_ = false;
-  if (!result.LogRead()) RestorePreviousLog(keptEntry, result);
+  if (!result.WasLogRead()) RestorePreviousLog(keptEntry, result);
   return result;
 }
 
@@ -335,11 +330,11 @@ ScanResult Form1::ScanIntoStore(const QString& logPath) {
 void Form1::RestorePreviousLog(int keptEntry, const ScanResult& result) {
   ShowFrameListEntries(frames_.FrameCount());
   frameSelector_->setCurrentIndex(keptEntry);
-  ShowInPathBox(FromLocalBytes(result.logError));
+  ShowInPathBox(ScanErrorMessage(*result.logError));
 }
 
 void Form1::FinishScan(const ScanResult& result, const QString& logPath) {
-  if (!result.LogRead()) return;
+  if (!result.WasLogRead()) return;
   ShowFrameListEntries(frames_.FrameCount());
   if (frameList_->EntryCount() == 0) {
     ShowInPathBox(kNoFramesMessage);

@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <cerrno>
 #include <exception>
+#include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -67,6 +70,13 @@ int ProgressStep(std::uint64_t bytesRead, std::uint64_t fileSize) {
   return static_cast<int>(bytesRead * kProgressSteps / fileSize);
 }
 
+ScanResult LogFailed(ScanError error) {
+  ScanResult result;
+  result.outcome = ScanResult::Outcome::LogFailed;
+  result.logError = std::move(error);
+  return result;
+}
+
 }  // namespace
 
 ScanRunner::ScanRunner(QWidget* window, LogScanner scanner)
@@ -106,13 +116,13 @@ ScanResult ScanRunner::Run(const std::string& logPath, FrameStore& store, ScanOp
   QEventLoop waitForScan;
   ScanResult result;
   std::thread worker([&] {
+    // A scan that throws has left the store as it was.
     try {
       result = scanner_(logPath, store, options);
-    } catch (const std::exception& error) {
-      // Out of memory and the like: the scan left the store as it was.
-      result = {};
-      result.outcome = ScanResult::Outcome::LogFailed;
-      result.logError = logPath + ": " + error.what();
+    } catch (const std::bad_alloc&) {
+      result = LogFailed({ScanError::File::Log, ScanError::Kind::OutOfMemory, logPath, ENOMEM});
+    } catch (const std::exception&) {
+      result = LogFailed({ScanError::File::Log, ScanError::Kind::CannotRead, logPath});
     }
     QMetaObject::invokeMethod(&waitForScan, &QEventLoop::quit, Qt::QueuedConnection);
   });
