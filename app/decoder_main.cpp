@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "form1.h"
+#include "ui/common/program_identity.h"
 #include "ui/info_window/info_window.h"
-#include "ui/info_window/program_identity.h"
+#include "ui/main_window/form1.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "model/program_info.h"
 #include "scan/log_scan.h"
-#include "ui/main_window/decimal_separator.h"
+#include "ui/common/decimal_separator.h"
 
 namespace {
 

@@ -40,9 +40,14 @@ class InfoWindowTest : public testing::Test {
   }
 };
 
-TEST_F(InfoWindowTest, ShowsTheVersionLine) {
+TEST_F(InfoWindowTest, ShowsTheTitleTheCreditAndTheVersionLine) {
   EXPECT_EQ(VersionLine(), QStringLiteral("Version 1.0 beta    (30.01.2007)"));
-  EXPECT_EQ(Label(ShowInfoWindow(), "Label2")->text(), VersionLine());
+  Form2* window = ShowInfoWindow();
+  EXPECT_EQ(Label(window, "Label1")->text(), QStringLiteral("Tolvane-1 Telemetry Decoder"));
+  EXPECT_EQ(Label(window, "CreditLine1")->text(), QStringLiteral("Written by the"));
+  EXPECT_EQ(Label(window, "CreditLine2")->text(), QStringLiteral("Tolvane-1 ground-station team"));
+  EXPECT_TRUE(Label(window, "CreditLine2")->font().bold());
+  EXPECT_EQ(Label(window, "Label2")->text(), VersionLine());
 }
 
 TEST_F(InfoWindowTest, IsAFixedOwnerlessWindowCentredOnTheScreen) {

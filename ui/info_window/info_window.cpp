@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -15,9 +14,9 @@
 #include <utility>
 
 #include "contact_links.h"
-#include "form_style.h"
 #include "model/program_info.h"
-#include "program_identity.h"
+#include "ui/common/form_style.h"
+#include "ui/common/program_identity.h"
 
 namespace tolvane {
 namespace {
@@ -75,6 +74,14 @@ void CentreOnScreen(QWidget& window) {
                                          screen->availableGeometry()));
 }
 
+// The author's credit, as the report's title line ends with it ("by the" and the author), on two
+// lines: "Written by the", then the author.
+std::pair<QString, QString> CreditLines() {
+  const QString credit = QString::fromUtf8(kAuthorCredit);
+  const qsizetype authorStart = credit.indexOf(u' ', credit.indexOf(u' ') + 1) + 1;
+  return {QStringLiteral("Written ") + credit.left(authorStart - 1), credit.mid(authorStart)};
+}
+
 }  // namespace
 
 QString VersionLine() {
@@ -88,7 +95,7 @@ Form2::Form2() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral(" Info"));
-  setWindowIcon(QIcon(QString::fromLatin1(kProgramIcon)));
+  setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
   setFixedSize(kClientSize);
 
@@ -97,9 +104,9 @@ Form2::Form2() {
   // whole; everything still keeps clear of the picture.
   QLabel* title = AddLabel(this, "Label1", QString::fromUtf8(kProgramTitle), {8, 8, 385, 25});
   title->setFont(FormFont(13.5, QFont::Bold));
-  AddLabel(this, "CreditLine1", QStringLiteral("Written by the"), {8, 40, 201, 17});
-  AddLabel(this, "CreditLine2", QStringLiteral("Tolvane-1 ground-station team"), {8, 64, 201, 17})
-      ->setFont(FormFont(8.25, QFont::Bold));
+  const auto [creditLead, author] = CreditLines();
+  AddLabel(this, "CreditLine1", creditLead, {8, 40, 201, 17});
+  AddLabel(this, "CreditLine2", author, {8, 64, 201, 17})->setFont(FormFont(8.25, QFont::Bold));
 
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("Frame1"));

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,14 +20,16 @@
 #include <cstdint>
 
 #include "chart_grid.h"
-#include "display_text.h"
 #include "form1_layout.h"
-#include "form_style.h"
 #include "frame_list_model.h"
 #include "frame_number_texts.h"
 #include "model/text_forms.h"
 #include "result_memo.h"
 #include "scan_messages.h"
+#include "ui/common/decimal_separator.h"
+#include "ui/common/display_text.h"
+#include "ui/common/form_style.h"
+#include "ui/common/program_identity.h"
 
 namespace tolvane {
 namespace {
@@ -108,7 +109,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       scanRunner_(this, std::move(scanner)),
       separator_(SystemDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
-  setWindowIcon(QIcon(QStringLiteral(":/tolvane/icon.svg")));
+  setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

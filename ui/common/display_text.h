@@ -3,8 +3,6 @@
 #include <QString>
 #include <string_view>
 
-#include "decimal_separator.h"
-
 namespace tolvane {
 
 // Logs and the channel table are bytes in Windows-1252; this is where they become display text.

@@ -1,4 +1,5 @@
-#include "display_text.h"
+#include "ui/common/display_text.h"
+#include "ui/common/decimal_separator.h"
 
 #include <gtest/gtest.h>
 

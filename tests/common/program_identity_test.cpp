@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/info_window/program_identity.h"
+#include "ui/common/program_identity.h"
 
 namespace tolvane {
 namespace {
