@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "chart_grid.h"
+#include "chart/chart_grid.h"
 #include "form1.h"
 
 #ifndef TOLVANE_TLM_PATH

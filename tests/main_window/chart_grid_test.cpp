@@ -1,7 +1,8 @@
-#include "chart_grid.h"
-#include "drawable_values.h"
-#include "frame_number_texts.h"
-#include "result_memo.h"
+#include "chart/chart_grid.h"
+#include "chart/drawable_values.h"
+#include "chart/frame_number_texts.h"
+#include "chart/result_memo.h"
+#include "chart/short_text.h"
 
 #include <gtest/gtest.h>
 

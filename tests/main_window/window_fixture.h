@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "chart_grid.h"
+#include "chart/chart_grid.h"
 #include "form1.h"
 #include "test_logs.h"
 

@@ -16,15 +16,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
-#include "chart_grid.h"
+#include "chart/chart_fill.h"
+#include "chart/chart_grid.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
-#include "frame_number_texts.h"
 #include "model/text_forms.h"
-#include "result_memo.h"
 #include "scan_messages.h"
 #include "ui/common/decimal_separator.h"
 #include "ui/common/display_text.h"
@@ -57,37 +54,6 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   picture->setLineWidth(1);
   picture->setPixmap(SatellitePicture(size - QSize(2, 2), parent->devicePixelRatioF(), Qt::black));
   return picture;
-}
-
-struct ValueBitsHash {
-  std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
-};
-
-// Every chart row: row i + 1 for frame-list entry i, with the value of the frame the entry reads
-// as, given as text, and the entry as the row's label. Entry i is the frame-number text of i + 1
-// (see FrameListModel), so it reads back as frame i + 1.
-//
-// Telemetry repeats a few hundred distinct values per channel over millions of frames: each
-// value's text is made and read by the chart once per fill, and every cell of that value gets the
-// text as read.
-void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
-                    ChartGrid& chart) {
-  FrameStore::ChannelReader values(frames, channel);
-  ResultMemo<std::uint32_t, ChartGrid::CellData, ValueBitsHash> cellData;
-  FrameNumberTexts entries;
-  const std::size_t rows = chart.RowCount();
-  for (std::size_t row = 1; row <= rows; ++row) {
-    const float value = values.Value(row);
-    const ChartGrid::CellData data = cellData.Get(
-        std::bit_cast<std::uint32_t>(value), [&chart, value, separator](std::uint32_t) {
-          char text[kValueTextMax];
-          return chart.ReadCellData({text, ValueTextTo(text, value, separator)});
-        });
-    chart.SetCurrentRow(row);
-    chart.SetCurrentColumn(1);
-    chart.SetCellData(data);
-    chart.SetRowLabel(entries.Next());
-  }
 }
 
 // Styles whose combo box pops up as a menu measure every entry before showing it; a drop-down
