@@ -13,7 +13,7 @@
 namespace tolvane {
 
 std::string FrameList::operator[](std::size_t index) const {
-  return FrameNumberText(index + 1);
+  return FrameNumberText(FrameOfEntry(index));
 }
 
 void FrameStore::ChunkFree::operator()(char* chunk) const {

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "frame_list.h"
 #include "frame_record.h"
 
 namespace tolvane {
 
 class FrameStore;
 
-// The frame list: entry k (from 0) is the frame-number text of k + 1. Its texts are made on
+// The frame list, one entry per frame of the store (see FrameOfEntry). Its texts are made on
 // demand, so a log of millions of frames costs no string per frame.
 class FrameList {
  public:

@@ -215,22 +215,23 @@ TEST(SameShortTextTest, TellsTextsApartByAnyByteAndByLength) {
   }
 }
 
+// Entry k of the frame list is the frame-number text of k + 1.
 TEST(FrameNumberTextsTest, CountsAsTheFrameListReads) {
   FrameNumberTexts texts;
   for (std::uint64_t number = 1; number <= 123456; ++number) {
     const std::string_view text = texts.Next();
     if (text != FrameNumberText(number)) FAIL() << number << ": '" << text << "'";
   }
-  // Counting on from anywhere, as the chart's parts do: into a new digit, and up to the largest
-  // number.
-  for (const std::uint64_t last :
+  // Starting at any entry, as the grid does for a row labelled out of turn: into a new digit,
+  // and up to the largest number.
+  for (const std::uint64_t entry :
        {std::uint64_t{1}, std::uint64_t{9}, std::uint64_t{99}, std::uint64_t{4711},
         std::uint64_t{999999}, std::uint64_t{9999999}, std::uint64_t{99999999},
         std::uint64_t{123456789999999}, std::uint64_t{1234567899999999},
         std::uint64_t{18446744073709551613u}}) {
-    FrameNumberTexts after(last);
-    EXPECT_EQ(after.Next(), FrameNumberText(last + 1));
-    EXPECT_EQ(after.Next(), FrameNumberText(last + 2));
+    FrameNumberTexts from(entry);
+    EXPECT_EQ(from.Next(), FrameNumberText(entry + 1));
+    EXPECT_EQ(from.Next(), FrameNumberText(entry + 2));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "chart/chart_grid.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
+#include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "scan_messages.h"
 #include "ui/common/decimal_separator.h"
@@ -268,11 +269,13 @@ void Form1::ShowFrameListEntries(std::size_t count) {
   WidenListForEntries(count);
 }
 
-// The drop-down list grows beyond the selector's narrow box to show the longest entry whole.
+// The drop-down list grows beyond the selector's narrow box to show the longest entry, the last,
+// whole.
 void Form1::WidenListForEntries(std::size_t count) {
   QAbstractItemView* list = frameSelector_->view();
+  const std::size_t lastEntry = std::max<std::size_t>(count, 1) - 1;
   const int textWidth = list->fontMetrics().horizontalAdvance(
-      QString::fromStdString(FrameNumberText(std::max<std::size_t>(count, 1))));
+      QString::fromStdString(FrameNumberText(FrameOfEntry(lastEntry))));
   const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
   constexpr int kItemMargins = 16;
   list->setMinimumWidth(textWidth + scrollBar + kItemMargins);

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "model/frame_list.h"
 #include "model/text_forms.h"
 
 namespace tolvane {
@@ -21,7 +22,8 @@ QVariant FrameListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   char text[kFrameNumberTextMax];
-  const std::size_t length = FrameNumberTextTo(text, static_cast<std::uint64_t>(index.row()) + 1);
+  const std::size_t length =
+      FrameNumberTextTo(text, FrameOfEntry(static_cast<std::uint64_t>(index.row())));
   return QString::fromLatin1(text, static_cast<qsizetype>(length));
 }
 

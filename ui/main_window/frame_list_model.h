@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-// The frame list as the frame selector shows it: row r is the frame-number text of r + 1. Texts
+// The frame list as the frame selector shows it: row r is entry r of the frame list. Texts
 // are made when the view asks for them, so a log of millions of frames costs no item objects.
 // It holds only the number of entries and never reads the frame store, so it is safe to paint
 // while a scan fills the store on another thread.

@@ -5,6 +5,7 @@
 
 #include "chart_grid.h"
 #include "frame_number_texts.h"
+#include "model/frame_list.h"
 #include "model/frame_store.h"
 #include "model/text_forms.h"
 #include "result_memo.h"
@@ -18,8 +19,7 @@ struct ValueBitsHash {
 
 }  // namespace
 
-// Entry i is the frame-number text of i + 1 (see FrameListModel), so it reads back as frame
-// i + 1.
+// The frame an entry names is found by the frame list's rule, not by reading the entry back.
 //
 // Telemetry repeats a few hundred distinct values per channel over millions of frames: each
 // value's text is made and read by the chart once per fill, and every cell of that value gets the
@@ -28,19 +28,19 @@ void WriteChartRows(const FrameStore& frames, std::size_t channel, char separato
                     ChartGrid& chart) {
   FrameStore::ChannelReader values(frames, channel);
   ResultMemo<std::uint32_t, ChartGrid::CellData, ValueBitsHash> cellData;
-  FrameNumberTexts entries;
-  const std::size_t rows = chart.RowCount();
-  for (std::size_t row = 1; row <= rows; ++row) {
-    const float value = values.Value(row);
+  FrameNumberTexts entryTexts;
+  const std::size_t entries = chart.RowCount();
+  for (std::size_t entry = 0; entry < entries; ++entry) {
+    const float value = values.Value(FrameOfEntry(entry));
     const ChartGrid::CellData data = cellData.Get(
         std::bit_cast<std::uint32_t>(value), [&chart, value, separator](std::uint32_t) {
           char text[kValueTextMax];
           return chart.ReadCellData({text, ValueTextTo(text, value, separator)});
         });
-    chart.SetCurrentRow(row);
+    chart.SetCurrentRow(ChartGrid::RowOfEntry(entry));
     chart.SetCurrentColumn(1);
     chart.SetCellData(data);
-    chart.SetRowLabel(entries.Next());
+    chart.SetRowLabel(entryTexts.Next());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "row_series.h"
 
@@ -88,7 +89,8 @@ float ChartGrid::CellValue(std::size_t row) const {
 QString ChartGrid::RowLabel(std::size_t row) const {
   if (const auto other = otherLabels_.find(row); other != otherLabels_.end()) return other->second;
   char own[kFrameNumberTextMax];
-  return QString::fromLatin1(own, static_cast<qsizetype>(FrameNumberTextTo(own, row)));
+  const std::size_t length = FrameNumberTextTo(own, FrameOfEntry(EntryOfRow(row)));
+  return QString::fromLatin1(own, static_cast<qsizetype>(length));
 }
 
 void ChartGrid::ScheduleRedraw() {

@@ -23,9 +23,9 @@ class RowSeries;
 // as one line series over the rows with the row labels on the horizontal axis.
 //
 // It stays compact for millions of rows: a cell keeps the number its text says (one float), and
-// a row label that reads as the row's own frame-number text (' 1', ' 2', ...) is not stored at
-// all; only labels that differ are kept. The drawing thins the points to what the plot's pixels
-// can show while keeping every minimum and maximum visible.
+// a row label that reads as the row's own label, the frame-list entry the chart gives that row
+// (' 1', ' 2', ...), is not stored at all; only labels that differ are kept. The drawing thins the
+// points to what the plot's pixels can show while keeping every minimum and maximum visible.
 class ChartGrid : public QWidget {
   Q_OBJECT
 
@@ -48,7 +48,11 @@ class ChartGrid : public QWidget {
   // The separator that cell texts write their decimal point with.
   void SetDecimalSeparator(char separator) { separator_ = separator; }
 
-  // Rows count from 1; new rows have no data and their frame-number text as label.
+  // The chart shows frame-list entry i in row i + 1: that entry is the row's own label.
+  static std::size_t RowOfEntry(std::size_t entry) { return entry + 1; }
+  static std::size_t EntryOfRow(std::size_t row) { return row - 1; }
+
+  // Rows count from 1; new rows have no data and their own label.
   void SetRowCount(std::size_t rows);
   std::size_t RowCount() const { return values_.size(); }
 
@@ -93,10 +97,10 @@ class ChartGrid : public QWidget {
 
  private:
   bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
-  // Whether the label reads exactly as the row's frame-number text: a space, then the number's
-  // digits without leading zeros.
+  // Whether the label reads exactly as the row's own: a space, then the digits of the entry's
+  // frame number without leading zeros.
   bool IsOwnLabel(std::string_view label, std::size_t row) {
-    if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(row - 1);
+    if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(EntryOfRow(row));
     ownLabelsRow_ = row;
     const std::string_view own = ownLabels_.Next();
     return SameShortText(label, own);

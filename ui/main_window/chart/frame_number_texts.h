@@ -7,20 +7,22 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/frame_list.h"
 #include "model/text_forms.h"
 
 namespace tolvane {
 
-// The frame-number texts ' 1', ' 2', ' 3', ... in turn, each made from the one before, for
-// walking the frame list of millions of entries. The text ends with the last of three machine
+// The frame list's entries in turn (' 1', ' 2', ' 3', ...), each text made from the one before,
+// for walking a frame list of millions of entries. The text ends with the last of three machine
 // words and changes a word at a time: a reader that loads several of its bytes at once then gets
 // them straight from that write, where byte-wise changes would make it wait.
 class FrameNumberTexts {
   static_assert(std::endian::native == std::endian::little, "digits are placed by byte order");
 
  public:
-  // Next() gives the text of `last` + 1 first.
-  explicit FrameNumberTexts(std::uint64_t last = 0) { Rewrite(last); }
+  // Next() gives entry `firstEntry` first, then each entry after it. The text held is always the
+  // one before the next: Next() counts up, then gives it.
+  explicit FrameNumberTexts(std::uint64_t firstEntry = 0) { Rewrite(FrameOfEntry(firstEntry) - 1); }
 
   std::string_view Next() {
     // Nine times in ten only the last digit goes up.
