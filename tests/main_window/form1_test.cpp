@@ -125,6 +125,22 @@ TEST_F(Form1Test, OpeningALogShowsFrameOneAndPlotsSolarCharge) {
   EXPECT_TRUE(script_->reportWarnings.empty());
 }
 
+// Every way of opening a log ends in OpenLog; it needs no dialog.
+TEST_F(Form1Test, OpenLogOpensALogAsTheOpenCommandDoes) {
+  const QString path = WriteLog("pass.txt", TwelveFrameLog());
+
+  window_.OpenLog(path);
+
+  EXPECT_EQ(Text("Text3_1"), path);
+  EXPECT_EQ(Selector()->count(), 12);
+  EXPECT_EQ(Text("Text2"), "#1/12");
+  ExpectFrameShown(1);
+  EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
+  EXPECT_EQ(ChartCaption(), " Solar Charge       [mA]");
+  EXPECT_EQ(Chart()->RowCount(), kFrames);
+  EXPECT_EQ(ReadFile(PathIn("pass.tlm")).rfind("Tolvane-1 Telemetry Decoder", 0), 0u);
+}
+
 TEST_F(Form1Test, TheSelectorShowsTheChosenFrameByMouseAndKeyboard) {
   OpenTwelveFrames();
 

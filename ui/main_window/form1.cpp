@@ -96,7 +96,7 @@ Form1::~Form1() = default;
 void Form1::SetDecimalSeparator(char separator) {
   separator_ = separator;
   chart_->SetDecimalSeparator(separator);
-  plotted_ = {};
+  session_.ForgetChart();
 }
 
 void Form1::BuildMenus() {
@@ -242,22 +242,36 @@ void Form1::RefreshPanel() {
   valueBoxes_[1]->clear();
 }
 
+// What every Open does first, cancelled or not: the channel table and the panel as at load, and
+// the path in the path box.
+void Form1::BeginOpen(const QString& logPath) {
+  InitChannelTable(channels_);
+  RefreshPanel();
+  ShowInPathBox(logPath);
+}
+
 void Form1::ShowInPathBox(const QString& text) {
   pathBox_->setText(text);
   pathBox_->setCursorPosition(0);
   pathBox_->setToolTip(text);
 }
 
+// A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
+// box is emptied, and nothing else changes.
 void Form1::OpenTextFile() {
   const QString logPath = dialogs_->ChooseLogFile(this);
-  InitChannelTable(channels_);
-  RefreshPanel();
-  ShowInPathBox(logPath);
-  if (logPath.isEmpty()) return;
+  if (logPath.isEmpty()) {
+    BeginOpen(logPath);
+    return;
+  }
+  OpenLog(logPath);
+}
 
+void Form1::OpenLog(const QString& logPath) {
+  BeginOpen(logPath);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const ScanResult result = ScanIntoStore(logPath);
-  FinishScan(result, logPath);
+  const ScanResult& result = ScanIntoSession(logPath);
+  FinishScan(result);
   QGuiApplication::restoreOverrideCursor();
   if (result.reportError) dialogs_->WarnReportFailed(this, ScanErrorMessage(*result.reportError));
 }
@@ -281,31 +295,32 @@ void Form1::WidenListForEntries(std::size_t count) {
   list->setMinimumWidth(textWidth + scrollBar + kItemMargins);
 }
 
-ScanResult Form1::ScanIntoStore(const QString& logPath) {
+const ScanResult& Form1::ScanIntoSession(const QString& logPath) {
   const int keptEntry = frameSelector_->currentIndex();
   ShowFrameListEntries(0);
   ScanOptions options;
   options.writeReport = writeTlmFile_->isChecked();
   options.decimalSeparator = separator_;
   scanning_ = true;
-  ++scanNumber_;
-  ScanResult result = scanRunner_.Run(QFile::encodeName(logPath).toStdString(), frames_, options,
-                                      QFileInfo(logPath).fileName());
+  ScanResult result =
+      scanRunner_.Run(QFile::encodeName(logPath).toStdString(), session_.ScanTarget(), options,
+                      QFileInfo(logPath).fileName());
   scanning_ = false;
-  if (!result.WasLogRead()) RestorePreviousLog(keptEntry, result);
-  return result;
+  session_.ScanEnded(logPath, std::move(result));
+  if (!session_.LastScan().WasLogRead()) RestorePreviousLog(keptEntry, session_.LastScan());
+  return session_.LastScan();
 }
 
 // The log could not be read and the store still holds the previous one: so does the frame view.
 void Form1::RestorePreviousLog(int keptEntry, const ScanResult& result) {
-  ShowFrameListEntries(frames_.FrameCount());
+  ShowFrameListEntries(session_.Frames().FrameCount());
   frameSelector_->setCurrentIndex(keptEntry);
   ShowInPathBox(ScanErrorMessage(*result.logError));
 }
 
-void Form1::FinishScan(const ScanResult& result, const QString& logPath) {
+void Form1::FinishScan(const ScanResult& result) {
   if (!result.WasLogRead()) return;
-  ShowFrameListEntries(frames_.FrameCount());
+  ShowFrameListEntries(session_.Frames().FrameCount());
   if (frameList_->EntryCount() == 0) {
     ShowInPathBox(kNoFramesMessage);
   } else {
@@ -315,8 +330,9 @@ void Form1::FinishScan(const ScanResult& result, const QString& logPath) {
   }
   SelectChannel(0);
   if (result.outcome == ScanResult::Outcome::Cancelled) {
-    ShowInPathBox(
-        QStringLiteral("scan cancelled after %1 frames: %2").arg(result.frameCount).arg(logPath));
+    ShowInPathBox(QStringLiteral("scan cancelled after %1 frames: %2")
+                      .arg(result.frameCount)
+                      .arg(session_.Path()));
   }
 }
 
@@ -336,8 +352,9 @@ std::size_t Form1::EntryFrameNumber(int entry) const {
 }
 
 void Form1::ShowFrame(std::size_t frameNumber) {
-  if (frameNumber < 1 || frameNumber > frames_.FrameCount()) return;
-  const FrameRecord& frame = frames_.Frame(frameNumber);
+  const FrameStore& frames = session_.Frames();
+  if (frameNumber < 1 || frameNumber > frames.FrameCount()) return;
+  const FrameRecord frame = frames.Frame(frameNumber);
   char text[kValueTextMax];
   for (std::size_t i = 0; i < kChannelCount; ++i) {
     const std::size_t length = ValueTextTo(text, frame.Values[i], separator_);
@@ -372,10 +389,10 @@ QString Form1::ChartCaption(int channel) const {
 void Form1::PlotChannel(int channel) {
   chartFrame_->setTitle(ChartCaption(channel));
   const std::size_t rows = frameList_->EntryCount();
-  if (plotted_ == Plot{channel, scanNumber_, rows}) return;  // the chart shows these rows already
+  if (session_.ChartHolds(channel, rows)) return;  // the chart shows these rows already
   chart_->SetRowCount(rows);
-  WriteChartRows(frames_, static_cast<std::size_t>(channel), separator_, *chart_);
-  plotted_ = {channel, scanNumber_, rows};
+  WriteChartRows(session_.Frames(), static_cast<std::size_t>(channel), separator_, *chart_);
+  session_.ChartFilled(channel, rows);
 }
 
 }  // namespace tolvane

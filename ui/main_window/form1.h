@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "log_session.h"
 #include "model/channel_table.h"
 #include "model/frame_store.h"
 #include "scan_runner.h"
@@ -39,10 +40,13 @@ class Form1 : public QMainWindow {
   void SetDecimalSeparator(char separator);
   void SetProgressDelay(std::chrono::milliseconds delay) { scanRunner_.SetProgressDelay(delay); }
 
-  const FrameStore& Frames() const { return frames_; }
+  const FrameStore& Frames() const { return session_.Frames(); }
 
-  // The Open Text File command.
+  // The Open Text File command: the Open dialog chooses the log, OpenLog opens it.
   void OpenTextFile();
+  // Opens a log as the Open command does once the dialog has given its path: the panel refresh,
+  // the path in the path box, the scan, the after-scan sequence and any message.
+  void OpenLog(const QString& logPath);
 
  signals:
   void infoRequested();
@@ -58,12 +62,13 @@ class Form1 : public QMainWindow {
   void ConnectControls();
 
   void RefreshPanel();
+  void BeginOpen(const QString& logPath);
   void ShowInPathBox(const QString& text);
   void ShowFrameListEntries(std::size_t count);
   void WidenListForEntries(std::size_t count);
-  ScanResult ScanIntoStore(const QString& logPath);
+  const ScanResult& ScanIntoSession(const QString& logPath);
   void RestorePreviousLog(int keptEntry, const ScanResult& result);
-  void FinishScan(const ScanResult& result, const QString& logPath);
+  void FinishScan(const ScanResult& result);
 
   void OnFrameSelected(int entry);
   std::size_t EntryFrameNumber(int entry) const;
@@ -76,19 +81,9 @@ class Form1 : public QMainWindow {
   std::unique_ptr<UserDialogs> dialogs_;
   ScanRunner scanRunner_;
   ChannelTable channels_{};
-  FrameStore frames_;
+  LogSession session_;
   char separator_;
   bool scanning_ = false;
-
-  // What the chart holds: a channel of the frames of one scan.
-  struct Plot {
-    int channel = -1;
-    std::size_t scan = 0;
-    std::size_t rows = 0;
-    bool operator==(const Plot&) const = default;
-  };
-  std::size_t scanNumber_ = 0;
-  Plot plotted_;
 
   QAction* writeTlmFile_ = nullptr;
   QLineEdit* rawFrameBox_ = nullptr;  // Text3 element 0
