@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
@@ -66,6 +68,13 @@ ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(t
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot_->axisRect()->setRangeDrag(Qt::Horizontal);
   plot_->axisRect()->setRangeZoom(Qt::Horizontal);
+  toldRange_ = Visible();
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+    connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &ChartGrid::TellVisibleRange);
+  }
+  plot_->setMouseTracking(true);
+  plot_->installEventFilter(this);
 }
 
 void ChartGrid::SetRowCount(std::size_t rows) {
@@ -95,6 +104,8 @@ QString ChartGrid::RowLabel(std::size_t row) const {
 
 void ChartGrid::ScheduleRedraw() {
   redrawPending_ = true;
+  rowsChanged_ = true;
+  showEveryRow_ = true;
   QTimer::singleShot(0, this, [this] {
     if (redrawPending_) Redraw();
   });
@@ -102,10 +113,18 @@ void ChartGrid::ScheduleRedraw() {
 
 void ChartGrid::Redraw() {
   redrawPending_ = false;
+  if (rowsChanged_) series_->ForgetLine();
+  rowsChanged_ = false;
+  if (showEveryRow_) ShowEveryRow();
+  plot_->replot();
+}
+
+void ChartGrid::ShowEveryRow() {
+  showEveryRow_ = false;
+  settingView_ = true;
   const double rows = static_cast<double>(values_.size());
   plot_->xAxis->setRange(rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, rows + 0.5));
   // Every row is in view: the line's value range is that of all the rows.
-  series_->ForgetLine();
   bool anyValue = false;
   const QCPRange values = series_->LineValueRange(anyValue);
   if (!anyValue) {
@@ -115,7 +134,82 @@ void ChartGrid::Redraw() {
         values.size() > 0 ? values.size() * 0.05 : std::max(1.0, std::abs(values.upper) * 0.05);
     plot_->yAxis->setRange(values.lower - margin, values.upper + margin);
   }
-  plot_->replot();
+  settingView_ = false;
+  TellVisibleRange();
+}
+
+VisibleRange ChartGrid::Visible() const {
+  const QCPRange rows = plot_->xAxis->range();
+  const QCPRange values = plot_->yAxis->range();
+  return {rows.lower, rows.upper, values.lower, values.upper};
+}
+
+void ChartGrid::SetVisibleRange(const VisibleRange& range) {
+  showEveryRow_ = false;
+  settingView_ = true;
+  plot_->xAxis->setRange(range.firstRow, range.lastRow);
+  plot_->yAxis->setRange(range.lowValue, range.highValue);
+  settingView_ = false;
+  TellVisibleRange();
+  Redraw();
+}
+
+void ChartGrid::TellVisibleRange() {
+  if (settingView_) return;
+  const VisibleRange range = Visible();
+  if (range == toldRange_) return;
+  toldRange_ = range;
+  emit visibleRangeChanged(range);
+}
+
+// The plot fills the whole widget, so its pixels are the chart's.
+std::size_t ChartGrid::RowAt(QPointF position) const {
+  if (values_.empty() || !plot_->axisRect()->rect().contains(position.toPoint())) return 0;
+  const double row = std::round(plot_->xAxis->pixelToCoord(position.x()));
+  return static_cast<std::size_t>(std::clamp(row, 1.0, static_cast<double>(values_.size())));
+}
+
+QPointF ChartGrid::PositionOf(double row, double value) const {
+  return {plot_->xAxis->coordToPixel(row), plot_->yAxis->coordToPixel(value)};
+}
+
+void ChartGrid::Hover(std::size_t row) {
+  if (row == hoveredRow_) return;
+  hoveredRow_ = row;
+  emit rowHovered(row);
+}
+
+// Mouse events reach the plot, which drags and zooms the view; the grid watches them for the
+// rows they point at.
+bool ChartGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != plot_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      Hover(RowAt(static_cast<QMouseEvent*>(event)->position()));
+      break;
+    case QEvent::Leave:
+      Hover(0);
+      break;
+    case QEvent::MouseButtonPress: {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      if (press->button() == Qt::LeftButton) pressedAt_ = press->position();
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto* release = static_cast<QMouseEvent*>(event);
+      if (release->button() != Qt::LeftButton || !pressedAt_) break;
+      const bool dragged = (release->position() - *pressedAt_).manhattanLength() >=
+                           QApplication::startDragDistance();
+      pressedAt_.reset();
+      if (const std::size_t row = RowAt(release->position()); row != 0 && !dragged) {
+        emit rowClicked(row);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 const std::vector<QPointF>& ChartGrid::DrawnLine() const {

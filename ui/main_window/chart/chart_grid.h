@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,15 @@ namespace tolvane {
 
 class RowSeries;
 
+// The part of the chart in view: rows along the horizontal axis, values along the vertical.
+struct VisibleRange {
+  double firstRow = 0;
+  double lastRow = 1;
+  double lowValue = 0;
+  double highValue = 1;
+  bool operator==(const VisibleRange&) const = default;
+};
+
 // The chart: a grid of rows with one data column, driven cell by cell like a classic chart
 // control (row count, current row and column, cell data given as text, row labels), and drawn
 // as one line series over the rows with the row labels on the horizontal axis.
@@ -26,6 +36,9 @@ class RowSeries;
 // a row label that reads as the row's own label, the frame-list entry the chart gives that row
 // (' 1', ' 2', ...), is not stored at all; only labels that differ are kept. The drawing thins the
 // points to what the plot's pixels can show while keeping every minimum and maximum visible.
+//
+// New rows or values are shown whole; the user may then drag or wheel along the rows, and a view
+// changed that way, or through SetVisibleRange, stays until the rows change again.
 class ChartGrid : public QWidget {
   Q_OBJECT
 
@@ -88,12 +101,31 @@ class ChartGrid : public QWidget {
   // Changes are drawn once control returns to the event loop; this draws them at once.
   void Redraw();
 
+  VisibleRange Visible() const;
+  // Shows `range` at once; redraws keep it until the rows change.
+  void SetVisibleRange(const VisibleRange& range);
+
+  // The row nearest to `position` (in the chart's pixels) within the plotted area; 0 outside it
+  // or without rows.
+  std::size_t RowAt(QPointF position) const;
+  // Where a point of the chart is drawn, in the chart's pixels.
+  QPointF PositionOf(double row, double value) const;
+
   // The line last drawn, as (row, value) points: every row when they fit the plot's width,
   // otherwise the first, lowest, highest and last value of the rows under each pixel column.
   const std::vector<QPointF>& DrawnLine() const;
 
+ signals:
+  // The row under the mouse changed to `row`; 0 when the mouse left the rows.
+  void rowHovered(std::size_t row);
+  // A left click, without a drag, nearest to `row`.
+  void rowClicked(std::size_t row);
+  // The rows or values in view changed: through the user, SetVisibleRange or new rows shown whole.
+  void visibleRangeChanged(const tolvane::VisibleRange& range);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
@@ -107,6 +139,9 @@ class ChartGrid : public QWidget {
   }
   void KeepOtherLabel(std::string_view label);
   void ScheduleRedraw();
+  void ShowEveryRow();
+  void TellVisibleRange();
+  void Hover(std::size_t row);
 
   std::vector<float> values_;
   std::unordered_map<std::size_t, QString> otherLabels_;
@@ -117,6 +152,14 @@ class ChartGrid : public QWidget {
   FrameNumberTexts ownLabels_;
   std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
   bool redrawPending_ = false;
+  // Set with each change of rows or values: the line must be collected again, and the view
+  // shows every row unless it is set before the redraw.
+  bool rowsChanged_ = false;
+  bool showEveryRow_ = false;
+  bool settingView_ = false;  // the axes change as one view: it is told once, at the end
+  VisibleRange toldRange_;
+  std::size_t hoveredRow_ = 0;
+  std::optional<QPointF> pressedAt_;  // where the left button went down, until it is released
   QCustomPlot* plot_;
   RowSeries* series_;
 };
