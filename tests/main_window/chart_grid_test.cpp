@@ -118,9 +118,37 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QPointF p) { return !std::isinf(p.y()); }));
 }
 
-// Own labels are counted up row by row. A label other than the row's own, another row's text
-// among them, is kept: in turn, and for a row labelled out of turn with the text that comes next
-// in turn.
+// Own labels are counted up row by row, and counting starts afresh for a row labelled out of
+// turn. A few rows show what that must not lose: a label that names another row, in turn; a row
+// labelled out of turn with the text that would come next in turn; a row given its own label
+// again after another.
+TEST(ChartGridTest, KeepsALabelNamingAnotherRowInTurnAndOutOfTurn) {
+  const char* const inTurn[] = {" 1", " 3", " 3", "other", " 5"};  // row 2 names row 3
+  const struct {
+    std::size_t row;
+    const char* label;
+  } outOfTurn[] = {
+      {2, " 6"},  // " 6" would come next in turn after row 5
+      {3, " 4"},  // in turn after row 2 again, with the next row's text
+      {4, " 4"},  // its own label again, after "other"
+  };
+  ChartGrid grid;
+  grid.SetRowCount(5);
+  for (std::size_t row = 1; row <= 5; ++row) {
+    grid.SetCurrentRow(row);
+    grid.SetRowLabel(inTurn[row - 1]);
+  }
+  for (const auto& relabel : outOfTurn) {
+    grid.SetCurrentRow(relabel.row);
+    grid.SetRowLabel(relabel.label);
+  }
+  const char* const expected[] = {" 1", " 6", " 4", " 4", " 5"};
+  for (std::size_t row = 1; row <= 5; ++row) {
+    EXPECT_EQ(grid.RowLabel(row), expected[row - 1]) << "row " << row;
+  }
+}
+
+// The same over many rows, at every length of frame-number text up to six digits.
 TEST(ChartGridTest, KeepsEveryLabelThatIsNotTheRowsOwn) {
   constexpr std::size_t kRows = 300000;
   ChartGrid grid;
