@@ -194,6 +194,45 @@ TEST_F(Form1Test, AChannelButtonMarksItsBoxAndPlotsItsValues) {
   EXPECT_EQ(Chart()->CellValue(4), static_cast<float>(FieldsOfFrame(4).temperatures[2]));
 }
 
+// Whatever channel the user chose before, an open ends with channel 0 selected and plotted from
+// the log just opened, also when the log before had the same number of frames and channel 0 was
+// already plotted.
+TEST_F(Form1Test, EveryOpenSelectsChannelZeroAndPlotsTheNewLog) {
+  const auto solarCharge = [](int log, std::size_t k) { return 100 * log + static_cast<int>(k); };
+  QString paths[2];
+  for (int log = 0; log < 2; ++log) {
+    std::string text;
+    for (std::size_t k = 1; k <= kFrames; ++k) {
+      FrameFields fields = NumberedFrame(k);
+      fields.solarCharge = solarCharge(log, k);
+      text += FrameLine(fields);
+    }
+    paths[log] = WriteLog(QStringLiteral("log%1.txt").arg(log), text);
+  }
+  const auto expectChannelZeroOf = [&](int log) {
+    SCOPED_TRACE(paths[log].toStdString());
+    EXPECT_TRUE(Find<QRadioButton>("Option1_0")->isChecked());
+    for (int i = 0; i < 11; ++i) {
+      const QColor expected = i == 0 ? kLightYellow : kWhite;
+      EXPECT_EQ(ValueBoxColour(i).name().toStdString(), expected.name().toStdString())
+          << "box " << i;
+    }
+    EXPECT_EQ(ChartCaption(), " Solar Charge       [mA]");
+    ASSERT_EQ(Chart()->RowCount(), kFrames);
+    for (std::size_t row = 1; row <= kFrames; ++row) {
+      EXPECT_EQ(Chart()->CellValue(row), static_cast<float>(solarCharge(log, row)))
+          << "row " << row;
+    }
+  };
+
+  Open(paths[0]);
+  ClickChannel(3);
+  Open(paths[1]);
+  expectChannelZeroOf(1);
+  Open(paths[0]);
+  expectChannelZeroOf(0);
+}
+
 TEST_F(Form1Test, ACommaLocaleWritesValuesWithAComma) {
   window_.SetDecimalSeparator(',');
   OpenTwelveFrames();
