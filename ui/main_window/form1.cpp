@@ -270,7 +270,7 @@ void Form1::OpenTextFile() {
 void Form1::OpenLog(const QString& logPath) {
   BeginOpen(logPath);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const ScanResult& result = ScanIntoSession(logPath);
+  const ScanResult result = ScanIntoSession(logPath);
   FinishScan(result);
   QGuiApplication::restoreOverrideCursor();
   if (result.reportError) dialogs_->WarnReportFailed(this, ScanErrorMessage(*result.reportError));
@@ -295,7 +295,7 @@ void Form1::WidenListForEntries(std::size_t count) {
   list->setMinimumWidth(textWidth + scrollBar + kItemMargins);
 }
 
-const ScanResult& Form1::ScanIntoSession(const QString& logPath) {
+ScanResult Form1::ScanIntoSession(const QString& logPath) {
   const int keptEntry = frameSelector_->currentIndex();
   ShowFrameListEntries(0);
   ScanOptions options;

@@ -66,7 +66,7 @@ class Form1 : public QMainWindow {
   void ShowInPathBox(const QString& text);
   void ShowFrameListEntries(std::size_t count);
   void WidenListForEntries(std::size_t count);
-  const ScanResult& ScanIntoSession(const QString& logPath);
+  ScanResult ScanIntoSession(const QString& logPath);
   void RestorePreviousLog(int keptEntry, const ScanResult& result);
   void FinishScan(const ScanResult& result);
 
