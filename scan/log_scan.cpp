@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <system_error>
 
+#include "beside_log.h"
 #include "block_reader.h"
 #include "frame_line_finder.h"
 #include "tlm_report.h"
@@ -51,12 +51,6 @@ ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progr
   }
 }
 
-// The report must never replace the log it is made from.
-bool ReportWouldReplaceLog(const std::string& logPath, const std::string& reportPath) {
-  std::error_code ignored;
-  return reportPath == logPath || std::filesystem::equivalent(logPath, reportPath, ignored);
-}
-
 ScanError LogError(ScanError::Kind kind, const std::string& logPath, int errorNumber) {
   return {ScanError::File::Log, kind, logPath, errorNumber};
 }
@@ -79,7 +73,7 @@ ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOpti
   TlmReport report(options.decimalSeparator);
   if (options.writeReport) {
     result.reportPath = TlmPath(logPath);
-    if (ReportWouldReplaceLog(logPath, result.reportPath)) {
+    if (IsTheLog(logPath, result.reportPath)) {
       result.reportError = ReportError(ScanError::Kind::Refused, result.reportPath);
     } else {
       report.BeginTlmReport(result.reportPath);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "beside_log.h"
 #include "model/channel_table.h"
 #include "model/program_info.h"
 #include "model/text_forms.h"
@@ -22,11 +23,7 @@ char* Put(char* out, std::string_view text) {
 }  // namespace
 
 std::string TlmPath(std::string_view logPath) {
-  const std::size_t nameStart = logPath.rfind('/') + 1;  // npos + 1 == 0: no folder part
-  const std::size_t dot = logPath.find('.', nameStart);
-  std::string path(logPath.substr(0, dot));
-  path += ".tlm";
-  return path;
+  return PathBesideLog(logPath, ".tlm");
 }
 
 std::string TlmHeader() {
