@@ -1,0 +1,56 @@
+#include "model/windows1252.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <set>
+#include <string>
+
+namespace tolvane {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Utf8Of(unsigned char byte) {
+  return Windows1252ToUtf8(std::string(1, static_cast<char>(byte)));
+}
+
+TEST(Windows1252Test, KnownCharacters) {
+  const std::pair<unsigned char, std::string> cases[] = {
+      {0x00, "\0"s},    {0x0A, "\n"},     {0x41, "A"},      {0x7F, "\x7F"},   {0x80, "\u20AC"},
+      {0x81, "\u0081"}, {0x8D, "\u008D"}, {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x9D, "\u009D"},
+      {0x99, "\u2122"}, {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xB0, "\u00B0"}, {0xFF, "\u00FF"},
+  };
+  for (const auto& [byte, utf8] : cases) EXPECT_EQ(Utf8Of(byte), utf8) << int(byte);
+  EXPECT_EQ(Windows1252ToUtf8("20\xB0"
+                              "C \x80"),
+            "20\u00B0C \u20AC");
+}
+
+// Against the system's own converter for every byte it defines; the five bytes it leaves
+// undefined are checked above. No two bytes give the same character.
+TEST(Windows1252Test, AgreesWithTheSystemConverter) {
+  const iconv_t converter = ::iconv_open("UTF-8", "WINDOWS-1252");
+  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no WINDOWS-1252 converter";
+  std::set<std::string> characters;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string utf8 = Utf8Of(static_cast<unsigned char>(byte));
+    characters.insert(utf8);
+    char in = static_cast<char>(byte);
+    char out[8];
+    char* inPointer = &in;
+    char* outPointer = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    if (::iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == std::size_t(-1)) {
+      EXPECT_TRUE(byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
+          << byte;
+      continue;
+    }
+    EXPECT_EQ(utf8, std::string(out, outPointer)) << byte;
+  }
+  ::iconv_close(converter);
+  EXPECT_EQ(characters.size(), 256u);
+}
+
+}  // namespace
+}  // namespace tolvane
