@@ -31,8 +31,7 @@ constexpr std::size_t kFieldsEnd = [] {
   return end;
 }();
 constexpr std::size_t kUnusedPosition = 23;
-constexpr std::size_t kStatusByteCount = 3;
-static_assert(kFieldsEnd + kStatusByteCount == kFrameTextLength);
+static_assert(kFieldsEnd == kFirstStatusByte);
 
 constexpr bool InAnyField(std::size_t position) {
   for (const FieldLayout& field : kFields) {

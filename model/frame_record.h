@@ -13,6 +13,9 @@ namespace tolvane {
 // "telemetry data:" marks a frame line; the frame text follows right after the colon.
 inline constexpr std::string_view kFrameMarker = "telemetry data:";
 inline constexpr std::size_t kFrameTextLength = 29;
+// The last three bytes of the frame text are the status bytes, raw values 0 to 255.
+inline constexpr std::size_t kStatusByteCount = 3;
+inline constexpr std::size_t kFirstStatusByte = kFrameTextLength - kStatusByteCount;
 
 // One decoded frame. The raw text is kept inline so that a store of millions of frames needs
 // no allocation per frame; the status text is derived from the raw status bytes on demand.

@@ -1,0 +1,415 @@
+#include "scan/csv_export.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <filesystem>
+#include <limits>
+#include <locale>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scan/log_scan.h"
+#include "test_files.h"
+
+namespace tolvane {
+namespace {
+
+using namespace std::string_literals;
+using Record = std::vector<std::string>;
+
+const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
+
+// Reads CSV text by the rules of RFC 4180, strictly: records end with CRLF (the last one too), a
+// field holding a comma, a quote, CR or LF is quoted, quotes inside it are doubled. Text that
+// breaks a rule gives nothing.
+std::optional<std::vector<Record>> ReadCsv(std::string_view text) {
+  std::vector<Record> records;
+  Record record;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::string field;
+    if (text[i] == '"') {
+      for (++i;; ++i) {
+        if (i == text.size()) return std::nullopt;  // no closing quote
+        if (text[i] != '"') {
+          field += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          field += text[++i];
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      while (i < text.size() && std::string_view(",\"\r\n").find(text[i]) == std::string::npos)
+        field += text[i++];
+    }
+    record.push_back(field);
+    if (text.substr(i, 1) == ",") {
+      ++i;
+    } else if (text.substr(i, 2) == "\r\n") {
+      i += 2;
+      records.push_back(std::move(record));
+      record.clear();
+    } else {
+      return std::nullopt;  // a quote, CR or LF out of place, or no line end
+    }
+  }
+  if (!record.empty()) return std::nullopt;  // ended after a comma
+  return records;
+}
+
+TEST(CsvReaderTest, ReadsQuotedFieldsAndRefusesBrokenText) {
+  EXPECT_EQ(ReadCsv("a,\"b,\"\"c\"\"\r\nd\",\r\n"),
+            (std::vector<Record>{{"a", "b,\"c\"\r\nd", ""}}));
+  for (const char* broken : {"a,b", "a,b\n", "a\rb\r\n", "a\"b\r\n", "\"a\r\n", "\"a\"b\r\n", "a,"})
+    EXPECT_FALSE(ReadCsv(broken)) << broken;
+}
+
+const Record kHeader = {
+    "frame",
+    "Solar Charge [mA]",
+    "Battery 1 [V]",
+    "Battery 2 [V]",
+    "Alkaline Battery [V]",
+    "internal Temp 1 [\u00B0C]",
+    "internal Temp 2 [\u00B0C]",
+    "internal Temp 3 [\u00B0C]",
+    "internal Temp 4 [\u00B0C]",
+    "internal Temp 5 [\u00B0C]",
+    "internal Temp 6 [\u00B0C]",
+    "internal Temp 7 [\u00B0C]",
+    "status 1",
+    "status 2",
+    "status 3",
+    "raw",
+};
+constexpr std::size_t kFirstValueField = 1;
+constexpr std::size_t kFirstStatusField = kFirstValueField + kChannelCount;
+constexpr std::size_t kRawField = kFirstStatusField + 3;
+
+std::string FrameLine(const std::string& frameText) {
+  return "2026-11-28 14:12:24 telemetry data:" + frameText + "\r\n";
+}
+
+FrameRecord FrameOfValue(float value) {
+  FrameRecord frame = DecodeFrame(kWorkedFrame);
+  frame.Values.fill(value);
+  return frame;
+}
+
+class CsvExportTest : public ::testing::Test {
+ protected:
+  void ScanLogOf(const std::vector<std::string>& frameTexts) {
+    std::string log = "AOS Tolvane-1\r\n";
+    for (const std::string& text : frameTexts) log += FrameLine(text);
+    ScanOptions options;
+    options.writeReport = false;
+    logPath_ = folder_.Write("pass.day2.txt", log);
+    ASSERT_EQ(ScanLog(logPath_, store_, options).frameCount, frameTexts.size());
+  }
+
+  // The exported file, read back; the header row checked and left out.
+  std::vector<Record> ExportedRows() {
+    const CsvResult result = ExportCsv(store_, csvPath_, logPath_, {});
+    EXPECT_EQ(result.outcome, CsvResult::Outcome::Completed);
+    EXPECT_EQ(result.rowsWritten, store_.FrameCount());
+    std::optional<std::vector<Record>> records = ReadCsv(ReadBytes(csvPath_));
+    if (!records || records->empty()) {
+      ADD_FAILURE() << "no CSV records in " << csvPath_;
+      return {};
+    }
+    EXPECT_EQ(records->front(), kHeader);
+    records->erase(records->begin());
+    return *records;
+  }
+
+  // The names in the folder: an export leaves no temporary file behind.
+  std::set<std::string> FolderNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.File("")))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TestFolder folder_;
+  FrameStore store_;
+  std::string logPath_ = folder_.File("pass.day2.txt");
+  std::string csvPath_ = folder_.File("pass.csv");
+};
+
+TEST_F(CsvExportTest, WorkedExampleGivesItsValuesStatusAndRawText) {
+  ScanLogOf({kWorkedFrame});
+  const std::vector<Record> rows = ExportedRows();
+  EXPECT_EQ(rows, (std::vector<Record>{{"1", "100", "12.3", "12.5", "3.5", "20", "21", "22", "23",
+                                        "24", "25", "26", "41", "5", "FF",
+                                        "10012312520212223242526X35A\x05\u00FF"}}));
+  const std::string file = ReadBytes(csvPath_);
+  EXPECT_EQ(file.substr(0, 6), "frame,") << "no byte-order mark";
+}
+
+TEST_F(CsvExportTest, EmptyStoreGivesTheHeaderOnly) {
+  EXPECT_EQ(ExportedRows(), std::vector<Record>{});
+}
+
+// Frames numbered in log order; missing status bytes give empty fields; the raw text arrives in
+// UTF-8 with its commas, quotes and line feeds intact.
+TEST_F(CsvExportTest, StatusAndRawFieldsOfOddFrames) {
+  struct Case {
+    std::string frameText;
+    Record statusAndRaw;
+  };
+  const Case cases[] = {
+      {kWorkedFrame.substr(0, 28), {"41", "5", "", kWorkedFrame.substr(0, 28)}},
+      {kWorkedFrame.substr(0, 27), {"41", "", "", kWorkedFrame.substr(0, 27)}},
+      {"10012312520212223242526X", {"", "", "", "10012312520212223242526X"}},
+      {"", {"", "", "", ""}},
+      {"12,\"3\"\n\xB0\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
+       {"", "", "", "12,\"3\"\n\u00B0\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF"}},
+      {"10012312520212223242526X35\"\x00\n"s,
+       {"22", "0", "A", "10012312520212223242526X35\"\0\n"s}},
+  };
+  std::vector<std::string> frameTexts;
+  for (const Case& c : cases) frameTexts.push_back(c.frameText);
+  ScanLogOf(frameTexts);
+  const std::vector<Record> rows = ExportedRows();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), kHeader.size()) << "row " << i + 1;
+    EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+    EXPECT_EQ(Record(rows[i].begin() + kFirstStatusField, rows[i].end()), cases[i].statusAndRaw)
+        << "row " << i + 1;
+  }
+}
+
+// Every value is the shortest text that reads back as the same float, "." as its separator.
+TEST_F(CsvExportTest, ValuesReadBackAsTheSameFloat) {
+  const std::pair<float, const char*> cases[] = {
+      {12.3f, "12.3"},
+      {100.0f, "100"},
+      {3.5f, "3.5"},
+      {0.1f, "0.1"},
+      {-4.0f, "-4"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {1e7f, "1e+07"},
+      {16777216.0f, "16777216"},
+      {-1.17549435e-38f, "-1.1754944e-38"},
+      {-std::numeric_limits<float>::max(), "-3.4028235e+38"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {-std::numeric_limits<float>::infinity(), "-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<float>::quiet_NaN(), "nan"},
+  };
+  for (const auto& [value, text] : cases) store_.Append(FrameOfValue(value));
+  const std::vector<Record> rows = ExportedRows();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Record values(rows[i].begin() + kFirstValueField, rows[i].begin() + kFirstStatusField);
+    EXPECT_EQ(values, Record(kChannelCount, cases[i].second)) << cases[i].second;
+  }
+}
+
+// More distinct values than the text memo keeps, each repeated, over several megabytes: every
+// field still reads back as its own frame's value, in frame order.
+TEST_F(CsvExportTest, ManyDistinctValuesEachReadBackExactly) {
+  constexpr int kDistinct = 20000;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kDistinct; ++i) {
+      FrameRecord frame = DecodeFrame(kWorkedFrame);
+      for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+        frame.Values[channel] = static_cast<float>(i) * 0.1f + static_cast<float>(channel);
+      store_.Append(frame);
+    }
+  }
+  const std::vector<Record> rows = ExportedRows();
+  ASSERT_EQ(rows.size(), store_.FrameCount());
+  for (std::size_t number = 1; number <= rows.size(); ++number) {
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+      const std::string& field = rows[number - 1][kFirstValueField + channel];
+      float read = 0;
+      std::from_chars(field.data(), field.data() + field.size(), read);
+      ASSERT_EQ(read, store_.Value(number, channel)) << "frame " << number << ": " << field;
+    }
+  }
+}
+
+struct CommaDecimals : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+// The file reads the same everywhere: a user's comma locale does not reach it.
+TEST_F(CsvExportTest, CommaLocaleKeepsThePoint) {
+  const std::locale cppBefore =
+      std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  const std::string cBefore = std::setlocale(LC_ALL, nullptr);
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) break;
+  }
+  store_.Append(DecodeFrame(kWorkedFrame));
+  const std::vector<Record> rows = ExportedRows();
+  std::setlocale(LC_ALL, cBefore.c_str());
+  std::locale::global(cppBefore);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][kFirstValueField + 1], "12.3");
+}
+
+// For a tool that decodes, writes and forgets: rows numbered as they come.
+TEST_F(CsvExportTest, WriterNumbersFramesAsTheyCome) {
+  CsvWriter writer;
+  ASSERT_TRUE(writer.Begin(csvPath_, logPath_));
+  for (const char* text : {"1", "2", "3"}) EXPECT_TRUE(writer.Append(DecodeFrame(text)));
+  EXPECT_EQ(FolderNames().count("pass.csv"), 0u) << "in place only when finished";
+  const CsvResult result = writer.Finish();
+  EXPECT_EQ(result.outcome, CsvResult::Outcome::Completed);
+  EXPECT_EQ(result.rowsWritten, 3u);
+  const std::optional<std::vector<Record>> records = ReadCsv(ReadBytes(csvPath_));
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 4u);
+  for (std::size_t number = 1; number <= 3; ++number) {
+    EXPECT_EQ((*records)[number][0], std::to_string(number));
+    EXPECT_EQ((*records)[number][kFirstValueField], std::to_string(number));
+    EXPECT_EQ((*records)[number][kRawField], std::to_string(number));
+  }
+}
+
+TEST_F(CsvExportTest, CompletedExportReplacesAnEarlierFile) {
+  folder_.Write("pass.csv", "earlier");
+  store_.Append(DecodeFrame(kWorkedFrame));
+  EXPECT_EQ(ExportedRows().size(), 1u);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"pass.csv"}));
+}
+
+// Makes writes beyond `bytes` fail with EFBIG for as long as it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    signalBefore_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::signal(SIGXFSZ, signalBefore_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*signalBefore_)(int);
+};
+
+// However an export fails or is cancelled, an earlier file of that name stays as it was and no
+// temporary file is left.
+TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
+  struct Case {
+    const char* what;
+    std::string csvName;
+    CsvResult::Outcome outcome;
+    CsvResult::Failure failure;
+    std::set<int> systemErrors;
+  };
+  const Case cases[] = {
+      {"cancelled", "pass.csv", CsvResult::Outcome::Cancelled, CsvResult::Failure::None, {0}},
+      {"folder missing",
+       "missing/pass.csv",
+       CsvResult::Outcome::Failed,
+       CsvResult::Failure::CannotCreate,
+       {ENOENT}},
+      {"disk full",
+       "pass.csv",
+       CsvResult::Outcome::Failed,
+       CsvResult::Failure::CannotWrite,
+       {EFBIG}},
+      {"name of a folder",
+       "folder",
+       CsvResult::Outcome::Failed,
+       CsvResult::Failure::CannotReplace,
+       {EISDIR, EEXIST, ENOTEMPTY}},
+      {"name of the log",
+       "pass.day2.txt",
+       CsvResult::Outcome::Failed,
+       CsvResult::Failure::IsTheLog,
+       {0}},
+  };
+  ScanLogOf({kWorkedFrame});
+  for (int i = 0; i < 40000; ++i) store_.Append(DecodeFrame(kWorkedFrame));
+  const std::string logBytes = ReadBytes(logPath_);
+  folder_.Write("pass.csv", "earlier");
+  std::filesystem::create_directory(folder_.File("folder"));
+  folder_.Write("folder/kept", "kept");
+  const std::set<std::string> namesBefore = FolderNames();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint64_t progressCalls = 0;
+    const auto cancelAtOnce = [&](std::uint64_t rowsWritten, std::uint64_t rowCount) {
+      ++progressCalls;
+      EXPECT_LT(rowsWritten, rowCount);
+      EXPECT_EQ(rowCount, store_.FrameCount());
+      return c.outcome != CsvResult::Outcome::Cancelled;
+    };
+    CsvResult result;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.failure == CsvResult::Failure::CannotWrite) limit.emplace(64 * 1024);
+      result = ExportCsv(store_, folder_.File(c.csvName), logPath_, cancelAtOnce);
+    }
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_TRUE(c.systemErrors.count(result.systemError)) << result.systemError;
+    EXPECT_EQ(result.path, folder_.File(c.csvName));
+    if (c.outcome == CsvResult::Outcome::Cancelled) {
+      EXPECT_EQ(progressCalls, 1u) << "cancelled at the first call";
+    }
+    EXPECT_EQ(FolderNames(), namesBefore);
+    EXPECT_EQ(ReadBytes(folder_.File("pass.csv")), "earlier");
+    EXPECT_EQ(ReadBytes(folder_.File("folder/kept")), "kept");
+    EXPECT_EQ(ReadBytes(logPath_), logBytes);
+  }
+}
+
+TEST_F(CsvExportTest, RefusesTheLogByAnotherPath) {
+  store_.Append(DecodeFrame(kWorkedFrame));
+  const std::string log = folder_.Write("pass.csv", FrameLine(kWorkedFrame));
+  const CsvResult result = ExportCsv(store_, CsvPath(folder_.File("./pass.csv")), log, {});
+  EXPECT_EQ(result.failure, CsvResult::Failure::IsTheLog);
+  EXPECT_EQ(ReadBytes(log), FrameLine(kWorkedFrame));
+}
+
+TEST(CsvPathTest, NamedLikeTheReport) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/logs/pass1.day2.txt", "/logs/pass1.csv"},
+      {"/my.logs/pass1.txt", "/my.logs/pass1.csv"},
+      {"pass1", "pass1.csv"},
+  };
+  for (const auto& [log, csv] : cases) EXPECT_EQ(CsvPath(log), csv) << log;
+}
+
+// The longest rows stay inside the room the formatter asks for.
+TEST(CsvRowFormatterTest, LongestRowsFitTheirRoom) {
+  for (const char rawByte : {'\x80', '"'}) {
+    FrameRecord frame = DecodeFrame(std::string(kFrameTextLength, rawByte));
+    frame.Values.fill(-1.17549435e-38f);
+    constexpr char kUntouched = '\x5A';
+    std::string room(CsvRowFormatter::kRowRoom + 64, kUntouched);
+    CsvRowFormatter formatter;
+    const std::size_t length =
+        formatter.Format(room.data(), std::numeric_limits<std::uint64_t>::max(), frame);
+    EXPECT_GT(length, 0u);
+    EXPECT_EQ(room.find_first_not_of(kUntouched, CsvRowFormatter::kRowRoom), std::string::npos)
+        << "raw byte " << int(rawByte);
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
