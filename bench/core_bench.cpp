@@ -1,13 +1,15 @@
-// Throughput of the scan's two inner steps: finding the marker in a block of chatter (against
-// glibc's memmem as the baseline) and decoding one frame text.
+// Throughput of the scan's two inner steps, finding the marker in a block of chatter (against
+// glibc's memmem as the baseline) and decoding one frame text, and of formatting CSV rows.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/frame_record.h"
+#include "scan/csv_export.h"
 #include "scan/marker_search.h"
 
 namespace {
@@ -56,9 +58,44 @@ void BM_DecodeFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// Frames like the generated logs' ones: plain-digit fields, random status bytes.
+std::vector<tolvane::FrameRecord> RandomFrames(std::size_t count) {
+  std::mt19937 random(5);
+  std::vector<tolvane::FrameRecord> frames;
+  for (std::size_t i = 0; i < count; ++i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%03u%03u%03u%02u%02u%02u%02u%02u%02u%02uX%02u",
+                  unsigned(random() % 500), unsigned(110 + random() % 25),
+                  unsigned(110 + random() % 25), unsigned(random() % 60), unsigned(random() % 60),
+                  unsigned(random() % 60), unsigned(random() % 60), unsigned(random() % 60),
+                  unsigned(random() % 60), unsigned(random() % 60), unsigned(25 + random() % 15));
+    std::string frame = text;
+    for (int status = 0; status < 3; ++status) frame += static_cast<char>(random() % 256);
+    frames.push_back(tolvane::DecodeFrame(frame));
+  }
+  return frames;
+}
+
+void BM_FormatCsvRows(benchmark::State& state) {
+  const std::vector<tolvane::FrameRecord> frames = RandomFrames(65536);
+  std::vector<char> out(frames.size() * tolvane::CsvRowFormatter::kRowRoom);
+  tolvane::CsvRowFormatter formatter;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      length += formatter.Format(out.data() + length, i + 1, frames[i]);
+    benchmark::DoNotOptimize(out.data());
+    bytes += length;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * frames.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
 BENCHMARK(BM_FindMarker);
 BENCHMARK(BM_Memmem);
 BENCHMARK(BM_DecodeFrame);
+BENCHMARK(BM_FormatCsvRows);
 
 }  // namespace
 
