@@ -189,6 +189,30 @@ TEST_F(CsvExportTest, StatusAndRawFieldsOfOddFrames) {
   }
 }
 
+// A comma, a quote, CR or LF anywhere in the raw text quotes the field, and only those.
+TEST_F(CsvExportTest, RawFieldQuotedForEachSpecialByteWhereverItStands) {
+  std::vector<std::string> expected;
+  for (const char special : {',', '"', '\r', '\n', ';', '\''}) {
+    for (const std::size_t position : {std::size_t{5}, std::size_t{28}}) {
+      std::string text = kWorkedFrame;
+      text[position] = special;
+      store_.Append(DecodeFrame(text));
+      std::string utf8 = text.substr(0, 28) + (position == 28 ? text.substr(28) : "\u00FF");
+      expected.push_back(utf8);
+    }
+  }
+  const std::vector<Record> rows = ExportedRows();
+  ASSERT_EQ(rows.size(), expected.size());
+  const std::string file = ReadBytes(csvPath_);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][kRawField], expected[i]) << "row " << i + 1;
+    std::string field;
+    for (const char c : expected[i]) field += c == '"' ? "\"\"" : std::string(1, c);
+    if (expected[i].find_first_of(",\"\r\n") != std::string::npos) field = '"' + field + '"';
+    EXPECT_NE(file.find("," + field + "\r\n"), std::string::npos) << "row " << i + 1;
+  }
+}
+
 // Every value is the shortest text that reads back as the same float, "." as its separator.
 TEST_F(CsvExportTest, ValuesReadBackAsTheSameFloat) {
   const std::pair<float, const char*> cases[] = {

@@ -27,6 +27,18 @@ TEST(Windows1252Test, KnownCharacters) {
             "20\u00B0C \u20AC");
 }
 
+// Text is converted eight ASCII bytes at a time where it can: a character above 0x7F at any
+// place of a longer text comes out as on its own.
+TEST(Windows1252Test, TextConvertsAsItsBytesDo) {
+  for (std::size_t place = 0; place < 20; ++place) {
+    std::string text = "telemetry data:10012";
+    text[place] = '\xB0';
+    std::string expected;
+    for (const char c : text) expected += Utf8Of(static_cast<unsigned char>(c));
+    EXPECT_EQ(Windows1252ToUtf8(text), expected) << place;
+  }
+}
+
 // Against the system's own converter for every byte it defines; the five bytes it leaves
 // undefined are checked above. No two bytes give the same character.
 TEST(Windows1252Test, AgreesWithTheSystemConverter) {
