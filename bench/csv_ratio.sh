@@ -31,10 +31,8 @@ csv_mb=$(((csv_bytes + 1048575) / 1048576))
 
 declare -a export_times dd_times
 for ((i = 0; i < runs; i++)); do
-  sync
   read -r seconds _ < <("$build/bench/csv_export_bench" "$work/big.txt" "$work/big.csv")
   export_times+=("$seconds")
-  sync
   dd_times+=("$(dd_seconds "$csv_mb")")
 done
 export_median=$(median "${export_times[@]}")

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -28,27 +29,34 @@ constexpr std::uint64_t kProgressRows = 16384;
 
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
-// Whether any byte of the word is `byte`: a byte of w ^ pattern is zero there, and subtracting
-// one from it borrows into its high bit.
-bool HasByte(std::uint64_t word, char byte) {
+// Nonzero when a byte of the word is `byte`: that byte of w is zero, and subtracting one from
+// it borrows into its high bit.
+std::uint64_t ByteFound(std::uint64_t word, char byte) {
   const std::uint64_t w = word ^ (kEachByte * static_cast<unsigned char>(byte));
-  return ((w - kEachByte) & ~w & (kEachByte << 7)) != 0;
+  return (w - kEachByte) & ~w & (kEachByte << 7);
+}
+
+bool HasSpecial(std::uint64_t word) {
+  return (ByteFound(word, ',') | ByteFound(word, '"') | ByteFound(word, '\r') |
+          ByteFound(word, '\n')) != 0;
 }
 
 bool IsSpecial(char c) {
   return c == ',' || c == '"' || c == '\r' || c == '\n';
 }
 
-// A comma, a quote, CR or LF makes a field quoted. Raw texts are checked eight bytes at a time.
+// A comma, a quote, CR or LF makes a field quoted. A text of eight bytes or more is checked
+// eight bytes at a time, its last eight with the word that ends it.
 bool NeedsQuotes(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (std::uint64_t word; end - p >= 8; p += 8) {
+  if (text.size() < 8) return std::any_of(text.begin(), text.end(), IsSpecial);
+  const char* const last = text.data() + text.size() - 8;
+  std::uint64_t word;
+  for (const char* p = text.data(); p < last; p += 8) {
     std::memcpy(&word, p, sizeof word);
-    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n'))
-      return true;
+    if (HasSpecial(word)) return true;
   }
-  return std::any_of(p, end, IsSpecial);
+  std::memcpy(&word, last, sizeof word);
+  return HasSpecial(word);
 }
 
 // One field holding Windows-1252 text, in UTF-8, quoted when it must be: at most
@@ -70,6 +78,19 @@ void AppendTextField(std::string& row, std::string_view windows1252) {
   field.resize(static_cast<std::size_t>(PutTextField(field.data(), windows1252) - field.data()));
   row += field;
 }
+
+struct StatusText {
+  char text[2];
+  std::size_t length;
+};
+
+// HexText of every byte, made once for the status fields of millions of rows.
+const std::array<StatusText, 256> kStatusTexts = [] {
+  std::array<StatusText, 256> texts{};
+  for (std::size_t byte = 0; byte < texts.size(); ++byte)
+    texts[byte].length = HexTextTo(texts[byte].text, static_cast<unsigned char>(byte));
+  return texts;
+}();
 
 std::string_view WithoutPadding(std::string_view name) {
   return name.substr(0, name.find_last_not_of(' ') + 1);
@@ -144,8 +165,11 @@ std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const Frame
   for (std::size_t i = 0; i < kStatusByteCount; ++i) {
     *p++ = ',';
     const std::size_t position = kFirstStatusByte + i;
-    if (position < frame.RawLength)
-      p += HexTextTo(p, static_cast<unsigned char>(frame.RawBytes[position]));
+    if (position < frame.RawLength) {
+      const StatusText& hex = kStatusTexts[static_cast<unsigned char>(frame.RawBytes[position])];
+      std::memcpy(p, hex.text, sizeof hex.text);
+      p += hex.length;
+    }
   }
   *p++ = ',';
   p = PutTextField(p, frame.Raw());

@@ -171,6 +171,7 @@ TEST_F(CsvExportTest, StatusAndRawFieldsOfOddFrames) {
       {kWorkedFrame.substr(0, 27), {"41", "", "", kWorkedFrame.substr(0, 27)}},
       {"10012312520212223242526X", {"", "", "", "10012312520212223242526X"}},
       {"", {"", "", "", ""}},
+      {"1\n2", {"", "", "", "1\n2"}},
       {"12,\"3\"\n\xB0\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
        {"", "", "", "12,\"3\"\n\u00B0\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF"}},
       {"10012312520212223242526X35\"\x00\n"s,
