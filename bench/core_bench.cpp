@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/frame_record.h"
+#include "random_frame.h"
 #include "scan/csv_export.h"
 #include "scan/marker_search.h"
 
@@ -58,21 +59,12 @@ void BM_DecodeFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// Frames like the generated logs' ones: plain-digit fields, random status bytes.
+// Frames like the generated logs' ones.
 std::vector<tolvane::FrameRecord> RandomFrames(std::size_t count) {
   std::mt19937 random(5);
   std::vector<tolvane::FrameRecord> frames;
-  for (std::size_t i = 0; i < count; ++i) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%03u%03u%03u%02u%02u%02u%02u%02u%02u%02uX%02u",
-                  unsigned(random() % 500), unsigned(110 + random() % 25),
-                  unsigned(110 + random() % 25), unsigned(random() % 60), unsigned(random() % 60),
-                  unsigned(random() % 60), unsigned(random() % 60), unsigned(random() % 60),
-                  unsigned(random() % 60), unsigned(random() % 60), unsigned(25 + random() % 15));
-    std::string frame = text;
-    for (int status = 0; status < 3; ++status) frame += static_cast<char>(random() % 256);
-    frames.push_back(tolvane::DecodeFrame(frame));
-  }
+  for (std::size_t i = 0; i < count; ++i)
+    frames.push_back(tolvane::DecodeFrame(RandomFrameText(random)));
   return frames;
 }
 

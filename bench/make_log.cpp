@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "random_frame.h"
+
 namespace {
 
 constexpr const char* kChatter[] = {
@@ -27,19 +29,7 @@ std::string Timestamp(std::mt19937& random) {
 
 std::string FrameLine(std::mt19937& random) {
   std::string line = Timestamp(random) + "telemetry data:";
-  char fields[32];
-  std::snprintf(fields, sizeof fields, "%03u%03u%03u%02u%02u%02u%02u%02u%02u%02uX%02u",
-                unsigned(random() % 500), unsigned(110 + random() % 25),
-                unsigned(110 + random() % 25), unsigned(random() % 60), unsigned(random() % 60),
-                unsigned(random() % 60), unsigned(random() % 60), unsigned(random() % 60),
-                unsigned(random() % 60), unsigned(random() % 60), unsigned(25 + random() % 15));
-  line += fields;
-  for (int i = 0; i < 3; ++i) {
-    char status = static_cast<char>(random() % 256);
-    if (status == '\r') status = '\n';
-    line += status;
-  }
-  return line;
+  return line + RandomFrameText(random);
 }
 
 std::string ChatterLine(std::mt19937& random) {
