@@ -81,14 +81,15 @@ void AppendTextField(std::string& row, std::string_view windows1252) {
 
 struct StatusText {
   char text[2];
-  std::size_t length;
+  std::uint8_t length;
 };
 
 // HexText of every byte, made once for the status fields of millions of rows.
 const std::array<StatusText, 256> kStatusTexts = [] {
   std::array<StatusText, 256> texts{};
   for (std::size_t byte = 0; byte < texts.size(); ++byte)
-    texts[byte].length = HexTextTo(texts[byte].text, static_cast<unsigned char>(byte));
+    texts[byte].length =
+        static_cast<std::uint8_t>(HexTextTo(texts[byte].text, static_cast<unsigned char>(byte)));
   return texts;
 }();
 
@@ -106,15 +107,20 @@ std::string TemporaryName(const std::string& path, std::minstd_rand& random) {
 }
 
 // Creates a file of a fresh name beside `path`, with the permissions a new file of the user's
-// gets (unlike mkstemp's owner-only ones). Returns the descriptor, or -1 with errno set.
+// gets (unlike mkstemp's owner-only ones). Returns the descriptor and sets `temporaryPath`, or
+// returns -1 with errno set.
 int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
   std::minstd_rand random(static_cast<std::uint_fast32_t>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporaryPath = TemporaryName(path, random);
-    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    std::string name = TemporaryName(path, random);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      temporaryPath = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
