@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -98,6 +99,9 @@ constexpr std::size_t kRawField = kFirstStatusField + 3;
 std::string FrameLine(const std::string& frameText) {
   return "2026-11-28 14:12:24 telemetry data:" + frameText + "\r\n";
 }
+
+// A float whose shortest text is as long as any float's (15 bytes), found by trying them all.
+const float kLongestValue = std::bit_cast<float>(0x83AA242Du);
 
 FrameRecord FrameOfValue(float value) {
   FrameRecord frame = DecodeFrame(kWorkedFrame);
@@ -227,6 +231,7 @@ TEST_F(CsvExportTest, ValuesReadBackAsTheSameFloat) {
       {1e7f, "1e+07"},
       {16777216.0f, "16777216"},
       {-1.17549435e-38f, "-1.1754944e-38"},
+      {kLongestValue, "-1.00000075e-36"},
       {-std::numeric_limits<float>::max(), "-3.4028235e+38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {std::numeric_limits<float>::infinity(), "inf"},
@@ -424,7 +429,7 @@ TEST(CsvPathTest, NamedLikeTheReport) {
 TEST(CsvRowFormatterTest, LongestRowsFitTheirRoom) {
   for (const char rawByte : {'\x80', '"'}) {
     FrameRecord frame = DecodeFrame(std::string(kFrameTextLength, rawByte));
-    frame.Values.fill(-1.17549435e-38f);
+    frame.Values.fill(kLongestValue);
     constexpr char kUntouched = '\x5A';
     std::string room(CsvRowFormatter::kRowRoom + 64, kUntouched);
     CsvRowFormatter formatter;
