@@ -11,6 +11,7 @@
 #include "model/frame_record.h"
 #include "random_frame.h"
 #include "scan/csv_export.h"
+#include "scan/csv_rows.h"
 #include "scan/marker_search.h"
 
 namespace {

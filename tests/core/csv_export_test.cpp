@@ -1,4 +1,5 @@
 #include "scan/csv_export.h"
+#include "scan/csv_rows.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,0 +1,138 @@
+#include "csv_pipeline.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tolvane {
+
+namespace {
+
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+CsvPipeline::CsvPipeline(int fd)
+    : fd_(fd),
+      header_(CsvHeader()),
+      chunks_(std::make_unique<Chunk[]>(kChunks)),
+      workers_(kWorkers) {
+  for (Worker& worker : workers_)
+    worker.text.reset(new char[header_.size() + kChunkFrames * CsvRowFormatter::kRowRoom]);
+  try {
+    for (std::size_t first = 0; first < kWorkers; ++first)
+      threads_.emplace_back(&CsvPipeline::Work, this, first, kWorkers);
+  } catch (const std::system_error&) {  // no threads to spare: the chunks are done here
+    Stop();
+  }
+}
+
+CsvPipeline::~CsvPipeline() {
+  Stop();
+}
+
+void CsvPipeline::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+bool CsvPipeline::Add(const FrameRecord& frame) {
+  if (failed_) return false;
+  Chunk& chunk = chunks_[handedOver_ % kChunks];
+  chunk.frames[chunk.count++] = frame;
+  if (chunk.count == kChunkFrames) failed_ = !HandOver();
+  return !failed_;
+}
+
+int CsvPipeline::Finish() {
+  if (!failed_ && (chunks_[handedOver_ % kChunks].count > 0 || handedOver_ == 0)) HandOver();
+  std::unique_lock lock(mutex_);
+  end_ = handedOver_;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return written_ == end_ || error_ != 0; });
+  return error_;
+}
+
+int CsvPipeline::Error() {
+  const std::lock_guard lock(mutex_);
+  return error_;
+}
+
+// Hands the chunk being filled over and waits until the next one is free.
+bool CsvPipeline::HandOver() {
+  if (threads_.empty()) {
+    const std::size_t size = FormatRows(handedOver_, workers_[0]);
+    const int error = WriteAll(fd_, workers_[0].text.get(), size);
+    const std::lock_guard lock(mutex_);
+    error_ = error;
+    written_ = ++handedOver_;
+    chunks_[handedOver_ % kChunks].count = 0;
+    return error_ == 0;
+  }
+  std::unique_lock lock(mutex_);
+  ++handedOver_;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return handedOver_ - written_ < kChunks || error_ != 0; });
+  if (error_ != 0) return false;  // the next chunk may still be read
+  chunks_[handedOver_ % kChunks].count = 0;
+  return true;
+}
+
+// Takes chunks first, first + step, ...
+void CsvPipeline::Work(std::size_t first, std::size_t step) {
+  for (std::size_t sequence = first;; sequence += step) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || sequence < handedOver_ || sequence >= end_; });
+      if (stopping_ || sequence >= handedOver_) return;
+    }
+    FormatAndWrite(sequence, workers_[first]);
+  }
+}
+
+std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
+  const Chunk& chunk = chunks_[sequence % kChunks];
+  std::size_t size = sequence == 0 ? header_.copy(worker.text.get(), header_.size()) : 0;
+  for (std::size_t i = 0; i < chunk.count; ++i) {
+    size += worker.formatter.Format(worker.text.get() + size, sequence * kChunkFrames + i + 1,
+                                    chunk.frames[i]);
+  }
+  return size;
+}
+
+// Formats the chunk's rows, waits for the chunks before it to be written, and writes them. After
+// a failed write the rows that follow are dropped.
+void CsvPipeline::FormatAndWrite(std::size_t sequence, Worker& worker) {
+  const std::size_t size = FormatRows(sequence, worker);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopping_ || written_ == sequence; });
+  if (stopping_) return;
+  int error = error_;
+  if (error == 0) {
+    lock.unlock();  // the other thread formats meanwhile
+    error = WriteAll(fd_, worker.text.get(), size);
+    lock.lock();
+  }
+  error_ = error;
+  written_ = sequence + 1;
+  changed_.notify_all();
+}
+
+}  // namespace tolvane

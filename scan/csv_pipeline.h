@@ -1,0 +1,76 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "csv_rows.h"
+
+namespace tolvane {
+
+// Writes the CSV text to a file: the header, then the rows of the frames as they are added,
+// numbered from 1. The frames are gathered in chunks, and two threads take the chunks in turn:
+// each formats its chunk's rows while the other writes its own, so the rows are made on two cores
+// and copying them to the system overlaps with making them. Where the threads cannot be started,
+// each chunk is formatted and written when it is full.
+class CsvPipeline {
+ public:
+  explicit CsvPipeline(int fd);
+  ~CsvPipeline();  // rows not yet written are dropped
+  CsvPipeline(const CsvPipeline&) = delete;
+  CsvPipeline& operator=(const CsvPipeline&) = delete;
+
+  // Adds the row of the next frame. False once a write has failed.
+  bool Add(const FrameRecord& frame);
+
+  // Writes the rows still held (the header at least) and waits until everything is written. 0, or
+  // the errno of the first failed write.
+  int Finish();
+
+  // The errno of the first failed write, else 0.
+  int Error();
+
+ private:
+  static constexpr std::size_t kChunkFrames = 4096;
+  static constexpr std::size_t kChunks = 4;  // chunks being filled, formatted or written
+  static constexpr std::size_t kWorkers = 2;
+
+  struct Chunk {
+    FrameRecord frames[kChunkFrames];
+    std::size_t count = 0;
+  };
+  // A thread's own formatter and room for the text of one chunk (and the header before the
+  // first).
+  struct Worker {
+    CsvRowFormatter formatter;
+    std::unique_ptr<char[]> text;
+  };
+
+  bool HandOver();
+  void Work(std::size_t first, std::size_t step);
+  std::size_t FormatRows(std::size_t sequence, Worker& worker);
+  void FormatAndWrite(std::size_t sequence, Worker& worker);
+  void Stop();
+
+  const int fd_;
+  const std::string header_;
+  std::unique_ptr<Chunk[]> chunks_;
+  std::vector<Worker> workers_;
+  std::vector<std::thread> threads_;  // none where they could not be started
+  bool failed_ = false;               // the adding side's own record of a failed write
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t handedOver_ = 0;  // chunks handed to the threads
+  std::size_t written_ = 0;     // chunks written, in order
+  std::size_t end_ = SIZE_MAX;  // chunks in all, once known
+  int error_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,142 @@
+#include "csv_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "model/channel_table.h"
+#include "model/windows1252.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// Nonzero when a byte of the word is `byte`: that byte of w is zero, and subtracting one from
+// it borrows into its high bit.
+std::uint64_t ByteFound(std::uint64_t word, char byte) {
+  const std::uint64_t w = word ^ (kEachByte * static_cast<unsigned char>(byte));
+  return (w - kEachByte) & ~w & (kEachByte << 7);
+}
+
+bool HasSpecial(std::uint64_t word) {
+  return (ByteFound(word, ',') | ByteFound(word, '"') | ByteFound(word, '\r') |
+          ByteFound(word, '\n')) != 0;
+}
+
+bool IsSpecial(char c) {
+  return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// A comma, a quote, CR or LF makes a field quoted. A text of eight bytes or more is checked
+// eight bytes at a time, its last eight with the word that ends it.
+bool NeedsQuotes(std::string_view text) {
+  if (text.size() < 8) return std::any_of(text.begin(), text.end(), IsSpecial);
+  const char* const last = text.data() + text.size() - 8;
+  std::uint64_t word;
+  for (const char* p = text.data(); p < last; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (HasSpecial(word)) return true;
+  }
+  std::memcpy(&word, last, sizeof word);
+  return HasSpecial(word);
+}
+
+// One field holding Windows-1252 text, in UTF-8, quoted when it must be: at most
+// 2 + 3 * text.size() bytes.
+char* PutTextField(char* out, std::string_view windows1252) {
+  if (!NeedsQuotes(windows1252)) return out + Windows1252ToUtf8(out, windows1252);
+  *out++ = '"';
+  for (const char c : windows1252) {
+    if (c == '"') *out++ = '"';
+    out += Windows1252ToUtf8(out, static_cast<unsigned char>(c));
+  }
+  *out++ = '"';
+  return out;
+}
+
+void AppendTextField(std::string& row, std::string_view windows1252) {
+  if (!row.empty()) row += ',';
+  std::string field(2 + windows1252.size() * kUtf8PerWindows1252Max, '\0');
+  field.resize(static_cast<std::size_t>(PutTextField(field.data(), windows1252) - field.data()));
+  row += field;
+}
+
+struct StatusText {
+  char text[2];
+  std::uint8_t length;
+};
+
+// HexText of every byte, made once for the status fields of millions of rows.
+const std::array<StatusText, 256> kStatusTexts = [] {
+  std::array<StatusText, 256> texts{};
+  for (std::size_t byte = 0; byte < texts.size(); ++byte)
+    texts[byte].length =
+        static_cast<std::uint8_t>(HexTextTo(texts[byte].text, static_cast<unsigned char>(byte)));
+  return texts;
+}();
+
+std::string_view WithoutPadding(std::string_view name) {
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+std::string CsvHeader() {
+  std::string row = "frame";
+  for (const ChannelInfo& channel : Channels()) {
+    std::string field(WithoutPadding(channel.Name));
+    field += " [";
+    field += channel.Unit;
+    field += "]";
+    AppendTextField(row, field);
+  }
+  for (const std::string_view field : {"status 1", "status 2", "status 3", "raw"})
+    AppendTextField(row, field);
+  row += kLineEnd;
+  return row;
+}
+
+CsvRowFormatter::ValueText CsvRowFormatter::MakeValueText(std::uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  ValueText made{};
+  if (std::isnan(value)) {  // whatever its sign and payload
+    made.length = 3;
+    std::memcpy(made.text, "nan", made.length);
+  } else {
+    made.length = static_cast<std::uint8_t>(
+        std::to_chars(made.text, made.text + kValueTextMax, value).ptr - made.text);
+  }
+  return made;
+}
+
+std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const FrameRecord& frame) {
+  char* p = std::to_chars(out, out + 20, number).ptr;
+  for (const float value : frame.Values) {
+    *p++ = ',';
+    const ValueText text = valueTexts_.Get(std::bit_cast<std::uint32_t>(value), MakeValueText);
+    std::memcpy(p, &text, sizeof text);
+    p += text.length;
+  }
+  for (std::size_t i = 0; i < kStatusByteCount; ++i) {
+    *p++ = ',';
+    const std::size_t position = kFirstStatusByte + i;
+    if (position < frame.RawLength) {
+      const StatusText& hex = kStatusTexts[static_cast<unsigned char>(frame.RawBytes[position])];
+      std::memcpy(p, hex.text, sizeof hex.text);
+      p += hex.length;
+    }
+  }
+  *p++ = ',';
+  p = PutTextField(p, frame.Raw());
+  p = std::copy(kLineEnd.begin(), kLineEnd.end(), p);
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/frame_record.h"
+#include "model/result_memo.h"
+
+namespace tolvane {
+
+// The rows of the CSV export: UTF-8 without a byte-order mark, comma-separated, CRLF line ends,
+// fields quoted as RFC 4180 says. A header row, then one row per frame: its number, the eleven
+// values, the three status bytes, the raw text.
+
+// The header row: "frame", each channel's name and unit ("Battery 1 [V]"), "status 1" to
+// "status 3", "raw"; CRLF-terminated.
+std::string CsvHeader();
+
+// Writes frame rows. Values are written as the shortest text that reads back as the same 32-bit
+// float, with "." whatever the locale ("12.3", "1e+07", "inf", "-inf", "nan"); status bytes as
+// HexText gives them, an empty field for a byte the frame text does not reach; the raw text
+// converted from Windows-1252 to UTF-8.
+class CsvRowFormatter {
+ public:
+  // Writes the row of frame `number`, CRLF-terminated, at `out` and returns its length. Pieces
+  // are copied in fixed sizes, which may store bytes past the row's end: `out` needs kRowRoom
+  // bytes of room.
+  std::size_t Format(char* out, std::uint64_t number, const FrameRecord& frame);
+
+  // Sign, 9 significant digits, point and exponent ("-1.00000075e-36"): the longest shortest
+  // text of a float.
+  static constexpr std::size_t kValueTextMax = 15;
+  static constexpr std::size_t kRawFieldMax = 2 + kFrameTextLength * 3;  // quotes, UTF-8
+  static constexpr std::size_t kRowRoom = 20 + kChannelCount * (1 + kValueTextMax) +
+                                          kStatusByteCount * 3 + 1 + kRawFieldMax + 2 +
+                                          kValueTextMax;
+
+ private:
+  struct ValueText {
+    char text[kValueTextMax];
+    std::uint8_t length;
+  };
+  static ValueText MakeValueText(std::uint32_t bits);
+  struct FloatBitsHash {
+    std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
+  };
+  // Telemetry repeats a few hundred distinct values over millions of frames: each one's text is
+  // made once.
+  ResultMemo<std::uint32_t, ValueText, FloatBitsHash> valueTexts_;
+};
+
+}  // namespace tolvane
