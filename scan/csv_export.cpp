@@ -62,7 +62,7 @@ bool CsvWriter::Begin(const std::string& csvPath, const std::string& logPath) {
   RemoveTemporary();
   result_ = CsvResult{};
   result_.path = csvPath;
-  if (IsTheLog(logPath, csvPath)) return Fail(CsvResult::Failure::IsTheLog, 0);
+  if (IsTheLog(logPath, csvPath)) return Fail(CsvResult::Failure::Refused, 0);
   fd_ = CreateTemporaryBeside(csvPath, temporaryPath_);
   if (fd_ < 0) return Fail(CsvResult::Failure::CannotCreate, errno);
   try {
@@ -107,11 +107,11 @@ CsvResult CsvWriter::Cancel() {
   return result_;
 }
 
-bool CsvWriter::Fail(CsvResult::Failure failure, int systemError) {
+bool CsvWriter::Fail(CsvResult::Failure failure, int errorNumber) {
   RemoveTemporary();
   result_.outcome = CsvResult::Outcome::Failed;
   result_.failure = failure;
-  result_.systemError = systemError;
+  result_.errorNumber = errorNumber;
   return false;
 }
 

@@ -16,21 +16,22 @@ class CsvPipeline;
 // The CSV file's path beside a log, named as the report is: "pass1.day2.txt" gives "pass1.csv".
 std::string CsvPath(std::string_view logPath);
 
-// How an export ended. No message text: the window and the tool each word their own.
+// How an export ended. No message text: the window and the tool each word their own, as they
+// do for a scan's errors.
 struct CsvResult {
   enum class Outcome { Completed, Cancelled, Failed };
   enum class Failure {
     None,
-    IsTheLog,       // the CSV's path names the log the frames come from
+    Refused,        // the CSV's path names the log the frames come from, which is never replaced
     CannotCreate,   // no temporary file could be made beside the CSV's path
-    CannotWrite,    // writing the temporary file failed
+    CannotWrite,    // writing the temporary file failed, or no memory for writing it
     CannotReplace,  // the finished file could not be put in place under the CSV's path
   };
   Outcome outcome = Outcome::Completed;
   std::uint64_t rowsWritten = 0;  // frame rows, the header not counted
   std::string path;               // the CSV file's path
   Failure failure = Failure::None;
-  int systemError = 0;  // errno of the failed step, 0 with IsTheLog
+  int errorNumber = 0;  // the system's error number (errno) of the failed step; 0 with Refused
 };
 
 // Writes a CSV file (see csv_rows.h) frame by frame, for callers that decode, write and forget;
@@ -59,7 +60,7 @@ class CsvWriter {
   CsvResult Cancel();
 
  private:
-  bool Fail(CsvResult::Failure failure, int systemError);
+  bool Fail(CsvResult::Failure failure, int errorNumber);
   void RemoveTemporary();
 
   int fd_ = -1;

@@ -19,14 +19,13 @@
 
 #include "scan/log_scan.h"
 #include "test_files.h"
+#include "worked_frame.h"
 
 namespace tolvane {
 namespace {
 
 using namespace std::string_literals;
 using Record = std::vector<std::string>;
-
-const std::string kWorkedFrame = "10012312520212223242526X35A\x05\xFF"s;
 
 // Reads CSV text by the rules of RFC 4180, strictly: records end with CRLF (the last one too), a
 // field holding a comma, a quote, CR or LF is quoted, quotes inside it are doubled. Text that
@@ -347,7 +346,7 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
     std::string csvName;
     CsvResult::Outcome outcome;
     CsvResult::Failure failure;
-    std::set<int> systemErrors;
+    std::set<int> errorNumbers;
   };
   const Case cases[] = {
       {"cancelled", "pass.csv", CsvResult::Outcome::Cancelled, CsvResult::Failure::None, {0}},
@@ -369,7 +368,7 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
       {"name of the log",
        "pass.day2.txt",
        CsvResult::Outcome::Failed,
-       CsvResult::Failure::IsTheLog,
+       CsvResult::Failure::Refused,
        {0}},
   };
   ScanLogOf({kWorkedFrame});
@@ -397,7 +396,7 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
     }
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.failure, c.failure);
-    EXPECT_TRUE(c.systemErrors.count(result.systemError)) << result.systemError;
+    EXPECT_TRUE(c.errorNumbers.count(result.errorNumber)) << result.errorNumber;
     EXPECT_EQ(result.path, folder_.File(c.csvName));
     if (c.outcome == CsvResult::Outcome::Cancelled) {
       EXPECT_EQ(progressCalls, 1u) << "cancelled at the first call";
@@ -413,7 +412,7 @@ TEST_F(CsvExportTest, RefusesTheLogByAnotherPath) {
   store_.Append(DecodeFrame(kWorkedFrame));
   const std::string log = folder_.Write("pass.csv", FrameLine(kWorkedFrame));
   const CsvResult result = ExportCsv(store_, CsvPath(folder_.File("./pass.csv")), log, {});
-  EXPECT_EQ(result.failure, CsvResult::Failure::IsTheLog);
+  EXPECT_EQ(result.failure, CsvResult::Failure::Refused);
   EXPECT_EQ(ReadBytes(log), FrameLine(kWorkedFrame));
 }
 
