@@ -32,6 +32,7 @@ class CsvRowFormatter {
   // text of a float.
   static constexpr std::size_t kValueTextMax = 15;
   static constexpr std::size_t kRawFieldMax = 2 + kFrameTextLength * 3;  // quotes, UTF-8
+  // Number, values, status bytes, raw text, line end, and a value's whole-size copy at most.
   static constexpr std::size_t kRowRoom = 20 + kChannelCount * (1 + kValueTextMax) +
                                           kStatusByteCount * 3 + 1 + kRawFieldMax + 2 +
                                           kValueTextMax;
