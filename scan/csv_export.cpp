@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +81,14 @@ bool CsvWriter::Append(const FrameRecord& frame) {
   return true;
 }
 
+bool CsvWriter::AppendFrames(const FrameStore& store, std::size_t first, std::size_t last) {
+  if (fd_ < 0) return false;
+  if (!pipeline_->AddFrames(store, first, last))
+    return Fail(CsvResult::Failure::CannotWrite, pipeline_->Error());
+  result_.rowsWritten += last + 1 - first;
+  return true;
+}
+
 CsvResult CsvWriter::Finish() {
   if (fd_ < 0) return result_;
   if (const int error = pipeline_->Finish(); error != 0) {
@@ -128,9 +137,10 @@ CsvResult ExportCsv(const FrameStore& store, const std::string& csvPath, const s
   CsvWriter writer;
   if (!writer.Begin(csvPath, logPath)) return writer.Finish();
   const std::size_t count = store.FrameCount();
-  for (std::size_t number = 1; number <= count; ++number) {
-    if (!writer.Append(store.Frame(number))) break;
-    if (number % kProgressRows == 0 && progress && !progress(number, count)) return writer.Cancel();
+  for (std::size_t first = 1; first <= count; first += kProgressRows) {
+    const std::size_t last = std::min(count, first + kProgressRows - 1);
+    if (!writer.AppendFrames(store, first, last)) break;
+    if (last < count && progress && !progress(last, count)) return writer.Cancel();
   }
   return writer.Finish();
 }

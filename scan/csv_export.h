@@ -53,6 +53,10 @@ class CsvWriter {
   // Adds the row of the next frame (numbered from 1). False once the export has failed.
   bool Append(const FrameRecord& frame);
 
+  // Adds the rows of frames `first` to `last` of `store`, read while the rows are made: the store
+  // must stay unchanged until Finish or Cancel.
+  bool AppendFrames(const FrameStore& store, std::size_t first, std::size_t last);
+
   // Writes what is left and puts the file in place.
   CsvResult Finish();
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -61,6 +62,18 @@ bool CsvPipeline::Add(const FrameRecord& frame) {
   return !failed_;
 }
 
+bool CsvPipeline::AddFrames(const FrameStore& store, std::size_t first, std::size_t last) {
+  if (!failed_ && chunks_[handedOver_ % kChunks].count > 0) failed_ = !HandOver();
+  for (std::size_t number = first; number <= last && !failed_; number += kChunkFrames) {
+    Chunk& chunk = chunks_[handedOver_ % kChunks];
+    chunk.store = &store;
+    chunk.storeFirst = number;
+    chunk.count = std::min(kChunkFrames, last - number + 1);
+    failed_ = !HandOver();
+  }
+  return !failed_;
+}
+
 int CsvPipeline::Finish() {
   if (!failed_ && (chunks_[handedOver_ % kChunks].count > 0 || handedOver_ == 0)) HandOver();
   std::unique_lock lock(mutex_);
@@ -77,22 +90,26 @@ int CsvPipeline::Error() {
 
 // Hands the chunk being filled over and waits until the next one is free.
 bool CsvPipeline::HandOver() {
+  Chunk& chunk = chunks_[handedOver_ % kChunks];
+  chunk.firstNumber = rowsHandedOver_ + 1;
+  rowsHandedOver_ += chunk.count;
   if (threads_.empty()) {
     const std::size_t size = FormatRows(handedOver_, workers_[0]);
     const int error = WriteAll(fd_, workers_[0].text.get(), size);
     const std::lock_guard lock(mutex_);
     error_ = error;
     written_ = ++handedOver_;
-    chunks_[handedOver_ % kChunks].count = 0;
-    return error_ == 0;
+  } else {
+    std::unique_lock lock(mutex_);
+    ++handedOver_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return handedOver_ - written_ < kChunks || error_ != 0; });
+    if (error_ != 0) return false;  // the next chunk may still be read
   }
-  std::unique_lock lock(mutex_);
-  ++handedOver_;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return handedOver_ - written_ < kChunks || error_ != 0; });
-  if (error_ != 0) return false;  // the next chunk may still be read
-  chunks_[handedOver_ % kChunks].count = 0;
-  return true;
+  Chunk& next = chunks_[handedOver_ % kChunks];
+  next.count = 0;
+  next.store = nullptr;
+  return error_ == 0;
 }
 
 // Takes chunks first, first + step, ...
@@ -109,10 +126,14 @@ void CsvPipeline::Work(std::size_t first, std::size_t step) {
 
 std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
   const Chunk& chunk = chunks_[sequence % kChunks];
-  std::size_t size = sequence == 0 ? header_.copy(worker.text.get(), header_.size()) : 0;
+  char* const text = worker.text.get();
+  std::size_t size = sequence == 0 ? header_.copy(text, header_.size()) : 0;
   for (std::size_t i = 0; i < chunk.count; ++i) {
-    size += worker.formatter.Format(worker.text.get() + size, sequence * kChunkFrames + i + 1,
-                                    chunk.frames[i]);
+    const std::uint64_t number = chunk.firstNumber + i;
+    size +=
+        chunk.store != nullptr
+            ? worker.formatter.Format(text + size, number, chunk.store->Frame(chunk.storeFirst + i))
+            : worker.formatter.Format(text + size, number, chunk.frames[i]);
   }
   return size;
 }

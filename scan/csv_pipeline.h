@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "csv_rows.h"
+#include "model/frame_store.h"
 
 namespace tolvane {
 
 // Writes the CSV text to a file: the header, then the rows of the frames as they are added,
-// numbered from 1. The frames are gathered in chunks, and two threads take the chunks in turn:
-// each formats its chunk's rows while the other writes its own, so the rows are made on two cores
-// and copying them to the system overlaps with making them. Where the threads cannot be started,
-// each chunk is formatted and written when it is full.
+// numbered from 1. The frames go in chunks to two threads that take the chunks in turn: each
+// formats its chunk's rows while the other writes its own, so the rows are made on two cores and
+// copying them to the system overlaps with making them. Where the threads cannot be started,
+// each chunk is formatted and written when it is handed over.
 class CsvPipeline {
  public:
   explicit CsvPipeline(int fd);
@@ -27,6 +28,10 @@ class CsvPipeline {
 
   // Adds the row of the next frame. False once a write has failed.
   bool Add(const FrameRecord& frame);
+
+  // Adds the rows of frames `first` to `last` of `store`, which the threads read themselves: the
+  // store must stay unchanged until Finish, or until the pipeline ends.
+  bool AddFrames(const FrameStore& store, std::size_t first, std::size_t last);
 
   // Writes the rows still held (the header at least) and waits until everything is written. 0, or
   // the errno of the first failed write.
@@ -40,9 +45,13 @@ class CsvPipeline {
   static constexpr std::size_t kChunks = 4;  // chunks being filled, formatted or written
   static constexpr std::size_t kWorkers = 2;
 
+  // Frames added one by one are copied into the chunk; frames of a store are read from there.
   struct Chunk {
-    FrameRecord frames[kChunkFrames];
     std::size_t count = 0;
+    std::uint64_t firstNumber = 1;
+    const FrameStore* store = nullptr;
+    std::size_t storeFirst = 0;
+    FrameRecord frames[kChunkFrames];
   };
   // A thread's own formatter and room for the text of one chunk (and the header before the
   // first).
@@ -62,7 +71,9 @@ class CsvPipeline {
   std::unique_ptr<Chunk[]> chunks_;
   std::vector<Worker> workers_;
   std::vector<std::thread> threads_;  // none where they could not be started
-  bool failed_ = false;               // the adding side's own record of a failed write
+  // The adding side's own records.
+  bool failed_ = false;
+  std::uint64_t rowsHandedOver_ = 0;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -292,19 +292,23 @@ TEST_F(CsvExportTest, CommaLocaleKeepsThePoint) {
   EXPECT_EQ(rows[0][kFirstValueField + 1], "12.3");
 }
 
-// For a tool that decodes, writes and forgets: rows numbered as they come.
+// For a tool that decodes, writes and forgets: rows numbered as they come, whether frame by
+// frame or from a store.
 TEST_F(CsvExportTest, WriterNumbersFramesAsTheyCome) {
+  for (const char* text : {"3", "4", "5"}) store_.Append(DecodeFrame(text));
   CsvWriter writer;
   ASSERT_TRUE(writer.Begin(csvPath_, logPath_));
-  for (const char* text : {"1", "2", "3"}) EXPECT_TRUE(writer.Append(DecodeFrame(text)));
+  for (const char* text : {"1", "2"}) EXPECT_TRUE(writer.Append(DecodeFrame(text)));
+  EXPECT_TRUE(writer.AppendFrames(store_, 1, 3));
+  EXPECT_TRUE(writer.Append(DecodeFrame("6")));
   EXPECT_EQ(FolderNames().count("pass.csv"), 0u) << "in place only when finished";
   const CsvResult result = writer.Finish();
   EXPECT_EQ(result.outcome, CsvResult::Outcome::Completed);
-  EXPECT_EQ(result.rowsWritten, 3u);
+  EXPECT_EQ(result.rowsWritten, 6u);
   const std::optional<std::vector<Record>> records = ReadCsv(ReadBytes(csvPath_));
   ASSERT_TRUE(records);
-  ASSERT_EQ(records->size(), 4u);
-  for (std::size_t number = 1; number <= 3; ++number) {
+  ASSERT_EQ(records->size(), 7u);
+  for (std::size_t number = 1; number <= 6; ++number) {
     EXPECT_EQ((*records)[number][0], std::to_string(number));
     EXPECT_EQ((*records)[number][kFirstValueField], std::to_string(number));
     EXPECT_EQ((*records)[number][kRawField], std::to_string(number));
