@@ -1,7 +1,7 @@
 #include "chart/chart_grid.h"
 #include "chart/frame_number_texts.h"
-#include "chart/result_memo.h"
 #include "chart/short_text.h"
+#include "model/result_memo.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "frame_number_texts.h"
 #include "model/frame_list.h"
 #include "model/frame_store.h"
+#include "model/result_memo.h"
 #include "model/text_forms.h"
-#include "result_memo.h"
 
 namespace tolvane {
 namespace {
