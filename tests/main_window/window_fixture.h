@@ -24,6 +24,7 @@ namespace tolvane::testing {
 struct DialogScript {
   std::deque<QString> logChoices;  // an empty text is a cancelled dialog
   std::vector<QString> reportWarnings;
+  std::vector<QString> dropMessages;
 };
 
 class ScriptedDialogs : public UserDialogs {
@@ -38,6 +39,9 @@ class ScriptedDialogs : public UserDialogs {
   }
   void WarnReportFailed(QWidget*, const QString& message) override {
     script_->reportWarnings.push_back(message);
+  }
+  void ExplainDrop(QWidget*, const QString& message) override {
+    script_->dropMessages.push_back(message);
   }
 
  private:
@@ -88,6 +92,18 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::shared_ptr<DialogScript> script_ = std::make_shared<DialogScript>();
   Form1 window_;
+};
+
+// Records the log of every scan the window runs: each road that opens a log ends in one scan.
+class ScanRecordingTest : public WindowTest {
+ protected:
+  ScanRecordingTest()
+      : WindowTest([this](const std::string& path, FrameStore& store, const ScanOptions& options) {
+          scannedLogs_.push_back(QString::fromStdString(path));
+          return ScanLog(path, store, options);
+        }) {}
+
+  std::vector<QString> scannedLogs_;
 };
 
 }  // namespace tolvane::testing

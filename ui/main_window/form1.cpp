@@ -21,6 +21,7 @@
 #include "chart/chart_grid.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
+#include "log_drop.h"
 #include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "scan_messages.h"
@@ -105,6 +106,10 @@ void Form1::BuildMenus() {
   QAction* open = file->addAction(QStringLiteral("Open Text File"));
   open->setObjectName(QStringLiteral("MenuTextFileOpen"));
   connect(open, &QAction::triggered, this, &Form1::OpenTextFile);
+  reload_ = file->addAction(QStringLiteral("Reload"));
+  reload_->setObjectName(QStringLiteral("MenuFileReload"));
+  reload_->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(reload_, &QAction::triggered, this, &Form1::ReloadLog);
   QAction* exit = file->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   connect(exit, &QAction::triggered, qApp, [] {
@@ -222,11 +227,19 @@ void Form1::CollectChannelControls(QWidget* client) {
 void Form1::ConnectControls() {
   connect(frameSelector_, &QComboBox::currentIndexChanged, this, &Form1::OnFrameSelected);
   connect(channelGroup_, &QButtonGroup::idClicked, this, &Form1::OnChannelClicked);
+  // The list is shown anew at every scan's start and end.
+  connect(frameList_, &FrameListModel::modelReset, this, &Form1::EnableLogCommands);
+  EnableLogCommands();
+  new LogDropTarget(*this, *dialogs_);
+}
+
+void Form1::EnableLogCommands() {
+  reload_->setEnabled(!session_.Path().isEmpty());
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
   // The scan's thread writes into this window's frame store until it ends.
-  if (scanning_) {
+  if (IsBusy()) {
     event->ignore();
     return;
   }
@@ -268,12 +281,17 @@ void Form1::OpenTextFile() {
 }
 
 void Form1::OpenLog(const QString& logPath) {
+  if (IsBusy()) return;  // a drop or a command queued while the store is in use
   BeginOpen(logPath);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const ScanResult result = ScanIntoSession(logPath);
   FinishScan(result);
   QGuiApplication::restoreOverrideCursor();
   if (result.reportError) dialogs_->WarnReportFailed(this, ScanErrorMessage(*result.reportError));
+}
+
+void Form1::ReloadLog() {
+  OpenLog(session_.Path());
 }
 
 void Form1::ShowFrameListEntries(std::size_t count) {

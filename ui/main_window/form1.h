@@ -45,8 +45,11 @@ class Form1 : public QMainWindow {
   // The Open Text File command: the Open dialog chooses the log, OpenLog opens it.
   void OpenTextFile();
   // Opens a log as the Open command does once the dialog has given its path: the panel refresh,
-  // the path in the path box, the scan, the after-scan sequence and any message.
+  // the path in the path box, the scan, the after-scan sequence and any message. Does nothing
+  // while the window is busy.
   void OpenLog(const QString& logPath);
+  // While a scan runs, its thread uses the frame store: no log is opened and the window stays.
+  bool IsBusy() const { return scanning_; }
 
  signals:
   void infoRequested();
@@ -60,6 +63,9 @@ class Form1 : public QMainWindow {
   QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
   void CollectChannelControls(QWidget* client);
   void ConnectControls();
+  void EnableLogCommands();
+  // The Reload command: opens the log whose frames are shown once more.
+  void ReloadLog();
 
   void RefreshPanel();
   void BeginOpen(const QString& logPath);
@@ -85,6 +91,7 @@ class Form1 : public QMainWindow {
   char separator_;
   bool scanning_ = false;
 
+  QAction* reload_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QLineEdit* rawFrameBox_ = nullptr;  // Text3 element 0
   QLineEdit* pathBox_ = nullptr;      // Text3 element 1

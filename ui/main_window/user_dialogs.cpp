@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace tolvane {
 
@@ -15,6 +16,10 @@ QString DesktopDialogs::ChooseLogFile(QWidget* parent) {
 
 void DesktopDialogs::WarnReportFailed(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QStringLiteral("Write TLM File"), message);
+}
+
+void DesktopDialogs::ExplainDrop(QWidget* parent, const QString& message) {
+  QMessageBox::information(parent, parent->window()->windowTitle().trimmed(), message);
 }
 
 }  // namespace tolvane

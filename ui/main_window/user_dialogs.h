@@ -17,6 +17,9 @@ class UserDialogs {
 
   // Tells the user, in a way that cannot be missed, that the TLM report is missing or incomplete.
   virtual void WarnReportFailed(QWidget* parent, const QString& message) = 0;
+
+  // Tells the user what became of the files dropped on the window.
+  virtual void ExplainDrop(QWidget* parent, const QString& message) = 0;
 };
 
 // The program's own: Qt's file dialog and message box.
@@ -24,6 +27,7 @@ class DesktopDialogs : public UserDialogs {
  public:
   QString ChooseLogFile(QWidget* parent) override;
   void WarnReportFailed(QWidget* parent, const QString& message) override;
+  void ExplainDrop(QWidget* parent, const QString& message) override;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,85 @@
+#include "log_drop.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QList>
+#include <QMimeData>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include "form1.h"
+#include "user_dialogs.h"
+
+namespace tolvane {
+namespace {
+
+// What dropping these addresses on the window does: the log it opens (empty for none) and what
+// the user is told (empty for nothing).
+struct DropOutcome {
+  QString logPath;
+  QString message;
+};
+
+DropOutcome JudgeDrop(const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return {};
+  const QUrl& first = urls.front();
+  if (!first.isLocalFile()) {
+    return {{},
+            QStringLiteral("\"%1\" is not a file on this computer, so it cannot be opened")
+                .arg(first.toDisplayString())};
+  }
+  const QString path = first.toLocalFile();
+  if (QFileInfo(path).isDir()) {
+    return {{}, QStringLiteral("\"%1\" is a folder: drop a log file to open it").arg(path)};
+  }
+  if (urls.size() == 1) return {path, {}};
+  return {path, QStringLiteral("One log is opened at a time: \"%1\", the first of the %2 files "
+                               "dropped, was opened")
+                    .arg(path)
+                    .arg(urls.size())};
+}
+
+// A drop only ever copies: accepting the move a file manager may propose would have it delete
+// the log.
+bool AcceptAsCopy(QDropEvent& event, bool acceptable) {
+  acceptable =
+      acceptable && event.mimeData()->hasUrls() && event.possibleActions().testFlag(Qt::CopyAction);
+  if (acceptable) {
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+  } else {
+    event.ignore();
+  }
+  return acceptable;
+}
+
+}  // namespace
+
+LogDropTarget::LogDropTarget(Form1& window, UserDialogs& dialogs)
+    : QObject(&window), window_(window), dialogs_(dialogs) {
+  // A drag that no widget under the pointer takes goes on to the window.
+  window.setAcceptDrops(true);
+  window.installEventFilter(this);
+}
+
+bool LogDropTarget::eventFilter(QObject*, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto& drop = static_cast<QDropEvent&>(*event);
+  if (AcceptAsCopy(drop, !window_.IsBusy()) && type == QEvent::Drop) {
+    // Opened once the drop has ended, so that the program the log came from need not wait for
+    // the scan.
+    const DropOutcome outcome = JudgeDrop(drop.mimeData()->urls());
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome] {
+          if (!outcome.logPath.isEmpty()) window_.OpenLog(outcome.logPath);
+          if (!outcome.message.isEmpty()) dialogs_.ExplainDrop(&window_, outcome.message);
+        },
+        Qt::QueuedConnection);
+  }
+  return true;
+}
+
+}  // namespace tolvane
