@@ -1,0 +1,49 @@
+#include <QDir>
+#include <QTest>
+
+#include "command_line_log.h"
+#include "window_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+class CommandLineLogTest : public ScanRecordingTest {
+ protected:
+  // The program's folder is where a relative path on its command line starts.
+  void SetUp() override { ASSERT_TRUE(QDir::setCurrent(dir_.path())); }
+  void TearDown() override { QDir::setCurrent(startFolder_); }
+
+  const QString startFolder_ = QDir::currentPath();
+};
+
+TEST_F(CommandLineLogTest, TheLogOpensOnceTheWindowIsShown) {
+  const QString path = WriteLog("pass1.day2.txt", NumberedLog(12));
+
+  OpenCommandLineLog(window_, "pass1.day2.txt");
+  EXPECT_TRUE(scannedLogs_.empty());
+  window_.show();
+
+  QTRY_COMPARE(scannedLogs_.size(), 1u);
+  EXPECT_EQ(scannedLogs_[0], path);
+  EXPECT_EQ(Text("Text3_1"), path);
+  EXPECT_EQ(Selector()->count(), 12);
+  EXPECT_EQ(Text("Text2"), "#1/12");
+  EXPECT_EQ(Chart()->RowCount(), 12u);
+  EXPECT_EQ(ReadFile(PathIn("pass1.tlm")).rfind("Tolvane-1 Telemetry Decoder", 0), 0u);
+}
+
+TEST_F(CommandLineLogTest, AMissingLogIsToldAsTheOpenCommandTellsIt) {
+  OpenCommandLineLog(window_, "missing.txt");
+  window_.show();
+  QTRY_COMPARE(scannedLogs_.size(), 1u);
+  const QString told = Text("Text3_1");
+
+  Open(PathIn("missing.txt"));
+
+  EXPECT_EQ(told, Text("Text3_1"));
+  EXPECT_TRUE(told.contains(PathIn("missing.txt"))) << told.toStdString();
+  EXPECT_EQ(Selector()->count(), 0);
+}
+
+}  // namespace
+}  // namespace tolvane::testing
