@@ -1,4 +1,3 @@
-#include <QTest>
 #include <algorithm>
 
 #include "window_fixture.h"
@@ -6,15 +5,7 @@
 namespace tolvane::testing {
 namespace {
 
-class ReloadTest : public ScanRecordingTest {
- protected:
-  void PressF5() {
-    window_.show();
-    window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-    QTest::keyClick(&window_, Qt::Key_F5);
-  }
-};
+using ReloadTest = ScanRecordingTest;
 
 TEST_F(ReloadTest, F5OpensTheShownLogAgainWithWhatItHoldsNow) {
   EXPECT_EQ(Action("MenuFileReload")->text(), "Reload");
@@ -25,7 +16,7 @@ TEST_F(ReloadTest, F5OpensTheShownLogAgainWithWhatItHoldsNow) {
   Selector()->setCurrentIndex(5);
   WriteFile(path, NumberedLog(20));
 
-  PressF5();
+  PressKeys(Qt::Key_F5);
 
   EXPECT_EQ(scannedLogs_, (std::vector<QString>{path, path}));
   EXPECT_EQ(Text("Text3_1"), path);
@@ -43,7 +34,7 @@ TEST_F(ReloadTest, AfterALogThatCannotBeReadReloadOpensTheLogShown) {
   Open(path);
   Open(PathIn("missing.txt"));
 
-  PressF5();
+  PressKeys(Qt::Key_F5);
 
   EXPECT_EQ(scannedLogs_.back(), path);
   EXPECT_EQ(Text("Text3_1"), path);

@@ -37,5 +37,32 @@ TEST(ScanMessagesTest, NameTheFileAndTheReason) {
   }
 }
 
+TEST(ScanMessagesTest, AFailedCsvExportNamesTheFileAndTheReason) {
+  using Failure = CsvResult::Failure;
+  const struct {
+    Failure failure;
+    int errorNumber;
+    const char* message;
+  } cases[] = {
+      {Failure::Refused, 0,
+       "No CSV file written: \"/logs/pass.csv\" is the log itself, and the log is never replaced"},
+      {Failure::CannotCreate, EACCES,
+       "The CSV file \"/logs/pass.csv\" cannot be created: Permission denied"},
+      {Failure::CannotWrite, ENOSPC,
+       "The CSV file \"/logs/pass.csv\" could not be written: No space left on device"},
+      {Failure::CannotWrite, 0, "The CSV file \"/logs/pass.csv\" could not be written"},
+      {Failure::CannotReplace, EISDIR,
+       "The CSV file \"/logs/pass.csv\" could not be put in place: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    CsvResult result;
+    result.outcome = CsvResult::Outcome::Failed;
+    result.path = "/logs/pass.csv";
+    result.failure = c.failure;
+    result.errorNumber = c.errorNumber;
+    EXPECT_EQ(CsvExportMessage(result), QString::fromUtf8(c.message));
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

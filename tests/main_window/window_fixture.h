@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -25,26 +26,38 @@ struct DialogScript {
   std::deque<QString> logChoices;  // an empty text is a cancelled dialog
   std::vector<QString> reportWarnings;
   std::vector<QString> dropMessages;
+  std::deque<QString> csvChoices;  // an empty text is a cancelled dialog
+  std::vector<QString> csvOffers;  // the path each CSV dialog offered
+  std::vector<QString> exportWarnings;
 };
 
 class ScriptedDialogs : public UserDialogs {
  public:
   explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
-  QString ChooseLogFile(QWidget*) override {
-    if (script_->logChoices.empty()) return {};
-    QString choice = script_->logChoices.front();
-    script_->logChoices.pop_front();
-    return choice;
-  }
+  QString ChooseLogFile(QWidget*) override { return Next(script_->logChoices); }
   void WarnReportFailed(QWidget*, const QString& message) override {
     script_->reportWarnings.push_back(message);
   }
   void ExplainDrop(QWidget*, const QString& message) override {
     script_->dropMessages.push_back(message);
   }
+  QString ChooseCsvFile(QWidget*, const QString& offeredPath) override {
+    script_->csvOffers.push_back(offeredPath);
+    return Next(script_->csvChoices);
+  }
+  void WarnExportFailed(QWidget*, const QString& message) override {
+    script_->exportWarnings.push_back(message);
+  }
 
  private:
+  static QString Next(std::deque<QString>& choices) {
+    if (choices.empty()) return {};
+    QString choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
+
   std::shared_ptr<DialogScript> script_;
 };
 
@@ -61,6 +74,14 @@ class WindowTest : public ::testing::Test {
     const QString path = PathIn(name);
     WriteFile(path, bytes);
     return path;
+  }
+
+  // Presses keys as the user does, on the shown and active window, so that shortcuts work.
+  void PressKeys(const QKeySequence& keys) {
+    window_.show();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QTest::keySequence(&window_, keys);
   }
 
   void Open(const QString& path) {

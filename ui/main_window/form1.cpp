@@ -75,6 +75,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
     : QMainWindow(parent),
       dialogs_(std::move(dialogs)),
       scanRunner_(this, std::move(scanner)),
+      csvExport_(this, *dialogs_),
       separator_(SystemDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
   setWindowIcon(ProgramIcon());
@@ -110,6 +111,10 @@ void Form1::BuildMenus() {
   reload_->setObjectName(QStringLiteral("MenuFileReload"));
   reload_->setShortcut(QKeySequence(Qt::Key_F5));
   connect(reload_, &QAction::triggered, this, &Form1::ReloadLog);
+  exportCsv_ = file->addAction(QString::fromUtf8("Export CSV\u2026"));
+  exportCsv_->setObjectName(QStringLiteral("MenuFileExportCsv"));
+  exportCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  connect(exportCsv_, &QAction::triggered, this, [this] { csvExport_.Run(session_); });
   QAction* exit = file->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   connect(exit, &QAction::triggered, qApp, [] {
@@ -235,10 +240,11 @@ void Form1::ConnectControls() {
 
 void Form1::EnableLogCommands() {
   reload_->setEnabled(!session_.Path().isEmpty());
+  exportCsv_->setEnabled(frameList_->EntryCount() > 0);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  // The scan's thread writes into this window's frame store until it ends.
+  // A scan or an export uses this window's frame store on other threads until it ends.
   if (IsBusy()) {
     event->ignore();
     return;
@@ -319,11 +325,9 @@ ScanResult Form1::ScanIntoSession(const QString& logPath) {
   ScanOptions options;
   options.writeReport = writeTlmFile_->isChecked();
   options.decimalSeparator = separator_;
-  scanning_ = true;
   ScanResult result =
       scanRunner_.Run(QFile::encodeName(logPath).toStdString(), session_.ScanTarget(), options,
                       QFileInfo(logPath).fileName());
-  scanning_ = false;
   session_.ScanEnded(logPath, std::move(result));
   if (!session_.LastScan().WasLogRead()) RestorePreviousLog(keptEntry, session_.LastScan());
   return session_.LastScan();

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
+#include "csv_export_command.h"
 #include "log_session.h"
 #include "model/channel_table.h"
 #include "model/frame_store.h"
@@ -38,7 +40,11 @@ class Form1 : public QMainWindow {
 
   // Values are written with the user's locale's decimal separator; tests choose another.
   void SetDecimalSeparator(char separator);
-  void SetProgressDelay(std::chrono::milliseconds delay) { scanRunner_.SetProgressDelay(delay); }
+  void SetProgressDelay(std::chrono::milliseconds delay) {
+    scanRunner_.SetProgressDelay(delay);
+    csvExport_.SetProgressDelay(delay);
+  }
+  void SetCsvExporter(CsvExporter exporter) { csvExport_.SetExporter(std::move(exporter)); }
 
   const FrameStore& Frames() const { return session_.Frames(); }
 
@@ -48,8 +54,9 @@ class Form1 : public QMainWindow {
   // the path in the path box, the scan, the after-scan sequence and any message. Does nothing
   // while the window is busy.
   void OpenLog(const QString& logPath);
-  // While a scan runs, its thread uses the frame store: no log is opened and the window stays.
-  bool IsBusy() const { return scanning_; }
+  // While a scan or an export runs, its threads use the frame store: no log is opened and the
+  // window stays.
+  bool IsBusy() const { return scanRunner_.Running() || csvExport_.Running(); }
 
  signals:
   void infoRequested();
@@ -86,12 +93,13 @@ class Form1 : public QMainWindow {
 
   std::unique_ptr<UserDialogs> dialogs_;
   ScanRunner scanRunner_;
+  CsvExportCommand csvExport_;
   ChannelTable channels_{};
   LogSession session_;
   char separator_;
-  bool scanning_ = false;
 
   QAction* reload_ = nullptr;
+  QAction* exportCsv_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QLineEdit* rawFrameBox_ = nullptr;  // Text3 element 0
   QLineEdit* pathBox_ = nullptr;      // Text3 element 1

@@ -5,16 +5,26 @@
 #include <cstring>
 
 namespace tolvane {
+namespace {
+
+QString QuotedPath(const std::string& path) {
+  return u'"' + QFile::decodeName(QByteArray::fromStdString(path)) + u'"';
+}
+
+// The system's reason after a colon, or nothing when there is none.
+QString SystemReason(int errorNumber) {
+  if (errorNumber == 0) return {};
+  return QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+}  // namespace
 
 QString ScanErrorMessage(const ScanError& error) {
   using Kind = ScanError::Kind;
   const QString file =
       error.file == ScanError::File::Log ? QStringLiteral("log") : QStringLiteral("report");
-  const QString path = u'"' + QFile::decodeName(QByteArray::fromStdString(error.path)) + u'"';
-  const QString reason =
-      error.errorNumber != 0
-          ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error.errorNumber))
-          : QString();
+  const QString path = QuotedPath(error.path);
+  const QString reason = SystemReason(error.errorNumber);
   switch (error.kind) {
     case Kind::CannotOpen:
     case Kind::CannotRead:
@@ -30,6 +40,28 @@ QString ScanErrorMessage(const ScanError& error) {
     case Kind::Incomplete:
       return QStringLiteral("The %1 %2 is incomplete because the log could not be read to its end")
           .arg(file, path);
+  }
+  return {};
+}
+
+QString CsvExportMessage(const CsvResult& result) {
+  using Failure = CsvResult::Failure;
+  const QString path = QuotedPath(result.path);
+  const QString reason = SystemReason(result.errorNumber);
+  switch (result.failure) {
+    case Failure::None:
+      return {};
+    case Failure::Refused:
+      return QStringLiteral(
+                 "No CSV file written: %1 is the log itself, and the log is never "
+                 "replaced")
+          .arg(path);
+    case Failure::CannotCreate:
+      return QStringLiteral("The CSV file %1 cannot be created").arg(path) + reason;
+    case Failure::CannotWrite:
+      return QStringLiteral("The CSV file %1 could not be written").arg(path) + reason;
+    case Failure::CannotReplace:
+      return QStringLiteral("The CSV file %1 could not be put in place").arg(path) + reason;
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "scan/csv_export.h"
 #include "scan/scan_error.h"
 
 namespace tolvane {
@@ -9,5 +10,9 @@ namespace tolvane {
 // The window's wording of what went wrong with the log or its report, naming the file and the
 // system's reason.
 QString ScanErrorMessage(const ScanError& error);
+
+// The window's wording of a failed CSV export, naming the file and the system's reason; empty
+// when the export did not fail.
+QString CsvExportMessage(const CsvResult& result);
 
 }  // namespace tolvane

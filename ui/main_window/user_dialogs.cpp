@@ -22,4 +22,13 @@ void DesktopDialogs::ExplainDrop(QWidget* parent, const QString& message) {
   QMessageBox::information(parent, parent->window()->windowTitle().trimmed(), message);
 }
 
+QString DesktopDialogs::ChooseCsvFile(QWidget* parent, const QString& offeredPath) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Export CSV"), offeredPath,
+                                      QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+}
+
+void DesktopDialogs::WarnExportFailed(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Export CSV"), message);
+}
+
 }  // namespace tolvane

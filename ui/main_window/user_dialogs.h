@@ -20,6 +20,13 @@ class UserDialogs {
 
   // Tells the user what became of the files dropped on the window.
   virtual void ExplainDrop(QWidget* parent, const QString& message) = 0;
+
+  // The file the user chose to export the frames to, starting from `offeredPath`, or an empty
+  // text when the dialog was cancelled.
+  virtual QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) = 0;
+
+  // Tells the user that the CSV export failed and no file was written.
+  virtual void WarnExportFailed(QWidget* parent, const QString& message) = 0;
 };
 
 // The program's own: Qt's file dialog and message box.
@@ -28,6 +35,8 @@ class DesktopDialogs : public UserDialogs {
   QString ChooseLogFile(QWidget* parent) override;
   void WarnReportFailed(QWidget* parent, const QString& message) override;
   void ExplainDrop(QWidget* parent, const QString& message) override;
+  QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) override;
+  void WarnExportFailed(QWidget* parent, const QString& message) override;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,53 @@
+#include "csv_export_command.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "log_session.h"
+#include "scan_messages.h"
+#include "user_dialogs.h"
+
+namespace tolvane {
+
+CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExporter exporter)
+    : window_(window), dialogs_(dialogs), exporter_(std::move(exporter)), work_(window) {}
+
+void CsvExportCommand::Run(const LogSession& session) {
+  const QString offered = QFile::decodeName(
+      QByteArray::fromStdString(CsvPath(QFile::encodeName(session.Path()).toStdString())));
+  const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
+  if (csvPath.isEmpty()) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const CsvResult result = Export(session, csvPath);
+  QGuiApplication::restoreOverrideCursor();
+  if (result.outcome == CsvResult::Outcome::Failed) {
+    dialogs_.WarnExportFailed(window_, CsvExportMessage(result));
+  }
+}
+
+CsvResult CsvExportCommand::Export(const LogSession& session, const QString& csvPath) {
+  const std::string path = QFile::encodeName(csvPath).toStdString();
+  const std::string logPath = QFile::encodeName(session.Path()).toStdString();
+  CsvResult result;
+  work_.Run(QStringLiteral("Writing %1").arg(QFileInfo(csvPath).fileName()),
+            [&](const WorkProgress& progress) {
+              // An export that throws has removed its temporary file on the way out.
+              try {
+                result = exporter_(session.Frames(), path, logPath, progress);
+              } catch (const std::exception& error) {
+                result.outcome = CsvResult::Outcome::Failed;
+                result.path = path;
+                result.failure = CsvResult::Failure::CannotWrite;
+                result.errorNumber = dynamic_cast<const std::bad_alloc*>(&error) ? ENOMEM : 0;
+              }
+            });
+  return result;
+}
+
+}  // namespace tolvane
