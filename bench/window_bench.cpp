@@ -31,7 +31,9 @@ namespace {
 
 using tolvane::Form1;
 
-class FixedChoice : public tolvane::UserDialogs {
+// Answers the Open dialog with one log; the other dialogs are the desktop's, which the benchmark
+// never opens.
+class FixedChoice : public tolvane::DesktopDialogs {
  public:
   explicit FixedChoice(QString path) : path_(std::move(path)) {}
   QString ChooseLogFile(QWidget*) override { return path_; }
