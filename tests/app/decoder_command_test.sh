@@ -5,19 +5,10 @@
 set -uo pipefail
 decoder=$1
 export QT_QPA_PLATFORM=offscreen
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # Qt may warn on standard error before the program's own message, its last line.
 last_line() { tail -n 1 <<<"$1"; }
-
-check() {  # check DESCRIPTION EXPECTED ACTUAL
-  if [[ $2 == "$3" ]]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"$'\n'"  expected: $2"$'\n'"  actual:   $3"
-    failures=$((failures + 1))
-  fi
-}
 
 out=$("$decoder" --help); status=$?
 check "--help names the log the program opens" "Usage: $decoder [options] [LOG]" \

@@ -6,16 +6,7 @@ tlm=$1
 sample=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {  # check DESCRIPTION EXPECTED ACTUAL
-  if [[ $2 == "$3" ]]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"$'\n'"  expected: $2"$'\n'"  actual:   $3"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 cp "$sample" "$work/pass1.day2.txt"
 out=$("$tlm" "$work/pass1.day2.txt" 2>&1); status=$?
