@@ -1,5 +1,7 @@
 // tolvane-tlm: writes the TLM reports of ground-station logs without opening the window.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -17,14 +19,39 @@ constexpr int kExitUsage = 2;
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "Usage: tolvane-tlm [--no-report] LOG...\n"
+      "Usage: tolvane-tlm [--no-report] [--] LOG...\n"
       "Finds the telemetry frames in each ground-station log and writes the decoded TLM\n"
       "report beside it (the log's name up to its first \".\", then \".tlm\").\n"
       "\n"
       "  --no-report  scan and count the frames, write nothing\n"
+      "  --           end of the options: every argument after it is a log\n"
       "  --help       show this help\n"
       "  --version    show the version\n",
       to);
+}
+
+std::string FrameCountText(std::size_t frames) {
+  return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
+// What stands at a report's name that is not a plain file.
+std::string FoundText(tolvane::ScanError::Found found) {
+  using Found = tolvane::ScanError::Found;
+  switch (found) {
+    case Found::Link:
+      return "a symbolic link";
+    case Found::Folder:
+      return "a folder";
+    case Found::Pipe:
+      return "a named pipe";
+    case Found::Device:
+      return "a device";
+    case Found::Socket:
+      return "a socket";
+    case Found::Nothing:
+      break;
+  }
+  return "something";
 }
 
 // The tool's wording of what went wrong with a log or its report; the reason is the system's.
@@ -34,21 +61,31 @@ std::string Message(const tolvane::ScanError& error) {
   const std::string path = "\"" + error.path + "\"";
   const std::string reason =
       error.errorNumber != 0 ? std::string(": ") + std::strerror(error.errorNumber) : "";
+  const std::string held = "; it holds " + FrameCountText(error.frames);
   switch (error.kind) {
     case Kind::CannotOpen:
     case Kind::CannotRead:
-    case Kind::OutOfMemory:
       return "Cannot read the " + file + " " + path + reason;
+    case Kind::OutOfMemory:
+      return "Not enough memory to hold the frames of " + path + ", " +
+             FrameCountText(error.frames) + " read";
     case Kind::CannotCreate:
       return "The " + file + " " + path + " cannot be created" + reason;
     case Kind::CannotWrite:
-      return "The " + file + " " + path + " could not be written" + reason;
+      return "The " + file + " " + path + " could not be written" + reason + held;
     case Kind::Refused:
       return "No " + file + " written: " + path +
              " is the log itself, and the log is never replaced";
     case Kind::Incomplete:
       return "The " + file + " " + path +
-             " is incomplete because the log could not be read to its end";
+             " is incomplete because the log could not be read to its end" + held;
+    case Kind::NotAPlainFile:
+      return "No " + file + " written: " + path + " is " + FoundText(error.found) +
+             ", not a plain file";
+    case Kind::InUse:
+      return "No " + file + " written: " + path + " is being written by another scan";
+    case Kind::Stalled:
+      return "Scan cancelled: the " + file + " " + path + " stopped answering";
   }
   return {};
 }
@@ -65,9 +102,8 @@ struct Arguments {
   std::vector<std::string> logs;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Parses the command line and scans the logs; the exit status.
+int Run(int argc, char** argv) {
   Arguments arguments;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -99,15 +135,17 @@ int main(int argc, char** argv) {
   options.writeReport = arguments.writeReport;
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
   int status = 0;
-  tolvane::FrameStore store;
   for (const std::string& log : arguments.logs) {
-    const tolvane::ScanResult result = tolvane::ScanLog(log, store, options);
+    // Each frame is written to the report and forgotten: the tool needs the same memory for
+    // any log.
+    const tolvane::ScanResult result = tolvane::StreamLog(
+        log, [](const tolvane::FrameRecord&) {}, options);
     if (result.WasLogRead()) {
+      const std::string count = FrameCountText(result.frameCount);
       if (result.reportPath.empty() || result.reportError) {
-        std::printf("%s: %zu frames\n", log.c_str(), result.frameCount);
+        std::printf("%s: %s\n", log.c_str(), count.c_str());
       } else {
-        std::printf("%s: %zu frames, report %s\n", log.c_str(), result.frameCount,
-                    result.reportPath.c_str());
+        std::printf("%s: %s, report %s\n", log.c_str(), count.c_str(), result.reportPath.c_str());
       }
     }
     const bool logFailed = PrintError(result.logError);
@@ -115,4 +153,24 @@ int main(int argc, char** argv) {
     if (logFailed || reportFailed) status = kExitFailure;
   }
   return status;
+}
+
+// Standard output that cannot be written (a full disk, a closed pipe) fails the run: the user
+// would otherwise take a missing count for none.
+int FinishStandardOutput(int status) {
+  const bool flushFailed = std::fflush(stdout) != 0;
+  const int error = errno;
+  if (!flushFailed && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "tolvane-tlm: cannot write to standard output%s%s\n",
+               flushFailed ? ": " : "", flushFailed ? std::strerror(error) : "");
+  return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with EFBIG and is told like any failed write, instead
+  // of the signal ending the tool in the middle of a report block.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return FinishStandardOutput(Run(argc, argv));
 }

@@ -1,14 +1,13 @@
 #include "frame_store.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "text_forms.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace tolvane {
 
@@ -17,15 +16,50 @@ std::string FrameList::operator[](std::size_t index) const {
 }
 
 void FrameStore::ChunkFree::operator()(char* chunk) const {
-  std::free(chunk);
+  ::munmap(chunk, kChunkBytes);
 }
 
-// Frames are plain values, so the raw memory holds them as soon as they are written; nothing is
-// cleared in advance.
+namespace {
+
+void* MapChunkBytes(std::size_t bytes) {
+  void* const memory =
+      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
+}
+
+bool IsChunkAligned(const void* memory) {
+  return reinterpret_cast<std::uintptr_t>(memory) % FrameStore::kChunkBytes == 0;
+}
+
+// Twice the bytes, then the aligned chunk inside kept and the rest given back: an aligned chunk
+// that reserves no more than it holds.
+void* MapAlignedChunk() {
+  constexpr std::size_t kBytes = FrameStore::kChunkBytes;
+  char* const wide = static_cast<char*>(MapChunkBytes(2 * kBytes));
+  if (wide == nullptr) return nullptr;
+  const std::size_t lead = (kBytes - reinterpret_cast<std::uintptr_t>(wide) % kBytes) % kBytes;
+  if (lead > 0) ::munmap(wide, lead);
+  ::munmap(wide + lead + kBytes, kBytes - lead);
+  return wide + lead;
+}
+
+}  // namespace
+
+// A chunk is mapped on its own, aligned to its size so that it can be one huge page. Frames are
+// plain values, so the raw memory holds them as soon as they are written; nothing is cleared in
+// advance. The system usually places one chunk right after another, so the plain mapping is
+// mostly aligned already; only when it is not is a wider one taken and trimmed, and when that
+// does not fit under an address-space limit, the chunk stays unaligned.
 FrameStore::Chunk FrameStore::AllocateChunk() {
-  void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+  void* memory = MapChunkBytes(kChunkBytes);
   if (memory == nullptr) throw std::bad_alloc();
-#ifdef __linux__
+  if (!IsChunkAligned(memory)) {
+    if (void* const aligned = MapAlignedChunk()) {
+      ::munmap(memory, kChunkBytes);
+      memory = aligned;
+    }
+  }
+#ifdef MADV_HUGEPAGE
   ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);
 #endif
   return Chunk(static_cast<char*>(memory));
@@ -43,10 +77,15 @@ FrameStore::Chunk FrameStore::PrepareChunk() {
 }
 
 // A store that outgrows its first chunk holds a big log: from then on the next chunk is prepared
-// on another thread while the current one fills, so the scan does not wait for memory.
+// on another thread while the current one fills, so the scan does not wait for memory. Where no
+// thread can be started, each chunk is made when it is needed.
 void FrameStore::AddChunk() {
   chunks_.push_back(spare_.valid() ? spare_.get() : AllocateChunk());
-  if (chunks_.size() >= 2) spare_ = std::async(std::launch::async, PrepareChunk);
+  if (chunks_.size() < 2) return;
+  try {
+    spare_ = std::async(std::launch::async, PrepareChunk);
+  } catch (const std::system_error&) {
+  }
 }
 
 FrameRecord FrameStore::Frame(std::size_t number) const {

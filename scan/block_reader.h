@@ -5,11 +5,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace tolvane {
+
+// Asked now and then while a read waits for bytes that have not come; false stops the wait.
+using KeepWaiting = std::function<bool()>;
 
 // An open file read from start to end; closed when it goes out of scope.
 class LogFile {
@@ -20,33 +24,41 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
 
   // Opens a file for reading; a folder is refused. On failure returns the errno value, else 0.
+  // Never waits: a named pipe opens before it has a writer.
   int Open(const std::string& path);
 
-  // Bytes read, 0 at the end, -1 on failure (errno set).
-  ssize_t Read(char* into, std::size_t size);
+  // Bytes read, 0 at the end, -1 on failure (errno set; ECANCELED when `keepWaiting` said
+  // stop). A pipe or a device is waited on in slices of kWaitSlice, asking `keepWaiting`
+  // (which may be empty) after each slice without bytes.
+  ssize_t Read(char* into, std::size_t size, const KeepWaiting& keepWaiting);
 
-  // The file's size when it is a regular file, else 0.
+  // The file's size when it is a regular file, else 0: a pipe's or a device's is unknown.
   std::uint64_t Size() const { return size_; }
 
+  static constexpr int kWaitSliceMs = 50;
+
  private:
+  int WaitForBytes(const KeepWaiting& keepWaiting) const;
+
   int fd_ = -1;
+  bool regular_ = false;
   std::uint64_t size_ = 0;
 };
 
 // Reads a file on a thread of its own, a few blocks ahead of its reader, so that copying the
 // bytes from the system overlaps with the work done on them. A file of a block or two (or one
-// of unknown size) is simply read when asked: a thread would cost more than it saves. Each block
-// has `headroom` bytes in front of it that belong to the reader (for bytes carried over from
-// the block before).
+// of unknown size) is simply read when asked: a thread would cost more than it saves; so is a
+// file when no thread can be started. Each block has `headroom` bytes in front of it that
+// belong to the reader (for bytes carried over from the block before).
 class BlockReader {
  public:
   struct Block {
     char* data;
     ssize_t size;     // bytes in the block; 0 at the end of the file; -1 on failure
-    int errorNumber;  // with size -1
+    int errorNumber;  // with size -1; ECANCELED when `keepWaiting` stopped a wait
   };
 
-  BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom);
+  BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom, KeepWaiting keepWaiting);
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
@@ -64,6 +76,7 @@ class BlockReader {
   LogFile& file_;
   const std::size_t blockBytes_;
   const std::size_t headroom_;
+  const KeepWaiting keepWaiting_;
   std::unique_ptr<char[]> memory_;
   Block blocks_[kSlots]{};
 
@@ -73,7 +86,7 @@ class BlockReader {
   std::atomic<std::size_t> consumed_ = 0;  // blocks handed back
   std::size_t next_ = 0;                   // the block Next() hands out next
   std::atomic<bool> stopping_ = false;
-  std::thread thread_;  // not started for a small file
+  std::thread thread_;  // not started for a small file, or when no thread can be started
 };
 
 }  // namespace tolvane

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <system_error>
+#include <utility>
 
 #include "beside_log.h"
 #include "block_reader.h"
@@ -26,18 +26,24 @@ struct ReadEnd {
   int errorNumber = 0;                                    // with Failed
 };
 
-// Reads the log block by block into the finder, asking `progress` after each block.
-template <typename Finder>
-ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progress) {
-  BlockReader reader(log, kScanBlockBytes, kCarryMax);
+// Reads the log block by block into the finder, asking `progress` after each block and while
+// the log keeps the scan waiting. `onFirstBlock` runs once the log has given its first block
+// (the end counts as one), before the finder sees any of it.
+template <typename Finder, typename OnFirstBlock>
+ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progress,
+                     OnFirstBlock onFirstBlock) {
+  std::uint64_t bytesRead = 0;
+  BlockReader reader(log, kScanBlockBytes, kCarryMax,
+                     [&] { return !progress || progress(bytesRead, log.Size()); });
   char carry[kCarryMax];
   std::size_t carried = 0;
-  std::uint64_t bytesRead = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
     const BlockReader::Block block = reader.Next();
     if (block.size < 0) {
+      if (block.errorNumber == ECANCELED) return {ReadEnd::How::Cancelled};
       return {ReadEnd::How::Failed, ScanError::Kind::CannotRead, block.errorNumber};
     }
+    if (first) onFirstBlock();
     const bool atEnd = block.size == 0;
     char* const start = block.data - carried;
     std::memcpy(start, carry, carried);
@@ -51,64 +57,75 @@ ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progr
   }
 }
 
-ScanError LogError(ScanError::Kind kind, const std::string& logPath, int errorNumber) {
-  return {ScanError::File::Log, kind, logPath, errorNumber};
-}
+// Finds and decodes the frames of the log, handing each to `onFrame` and, with the option on,
+// to the report. `onFrame` may throw std::bad_alloc: the frames before stay handed on.
+template <typename OnFrame>
+ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, OnFrame onFrame) {
+  ScanResult result;
+  LogFile log;
+  if (const int error = log.Open(logPath); error != 0) {
+    result.outcome = ScanResult::Outcome::LogFailed;
+    result.logError = ScanError{ScanError::File::Log, ScanError::Kind::CannotOpen, logPath, error};
+    return result;
+  }
 
-ScanError ReportError(ScanError::Kind kind, const std::string& reportPath) {
-  return {ScanError::File::Report, kind, reportPath, 0};
+  TlmReport report(options.decimalSeparator);
+  const auto beginReport = [&] {
+    if (!options.writeReport) return;
+    result.reportPath = TlmPath(logPath);
+    if (IsTheLog(logPath, result.reportPath)) {
+      result.reportError = {ScanError::File::Report, ScanError::Kind::Refused, result.reportPath};
+    } else {
+      report.BeginTlmReport(result.reportPath);
+    }
+  };
+  std::size_t frames = 0;
+  FrameLineFinder finder([&](std::string_view frameText) {
+    const FrameRecord frame = DecodeFrame(frameText);
+    onFrame(frame);
+    ++frames;
+    if (report.IsOpen()) report.AppendTlmFrame(frame);
+  });
+  ReadEnd end;
+  try {
+    end = FeedWholeLog(log, finder, options.progress, beginReport);
+  } catch (const std::bad_alloc&) {  // a log with more frames than memory holds
+    end = {ReadEnd::How::Failed, ScanError::Kind::OutOfMemory, ENOMEM};
+  }
+
+  const bool reportBegun = report.IsOpen();
+  if (!report.Close()) result.reportError = report.Error();
+  result.frameCount = frames;
+  if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
+  if (end.how == ReadEnd::How::Failed) {
+    result.outcome = ScanResult::Outcome::LogFailed;
+    result.logError =
+        ScanError{ScanError::File::Log, end.failure, logPath, end.errorNumber, frames};
+    if (reportBegun && !result.reportError) {
+      result.reportError = ScanError{ScanError::File::Report, ScanError::Kind::Incomplete,
+                                     result.reportPath, 0, report.FrameCount()};
+    }
+  }
+  return result;
 }
 
 }  // namespace
 
 ScanResult ScanLog(const std::string& logPath, FrameStore& store, const ScanOptions& options) {
-  ScanResult result;
-  LogFile log;
-  if (const int error = log.Open(logPath); error != 0) {
-    result.outcome = ScanResult::Outcome::LogFailed;
-    result.logError = LogError(ScanError::Kind::CannotOpen, logPath, error);
-    return result;
-  }
-
-  TlmReport report(options.decimalSeparator);
-  if (options.writeReport) {
-    result.reportPath = TlmPath(logPath);
-    if (IsTheLog(logPath, result.reportPath)) {
-      result.reportError = ReportError(ScanError::Kind::Refused, result.reportPath);
-    } else {
-      report.BeginTlmReport(result.reportPath);
-    }
-  }
-
   FrameStore frames;
-  FrameLineFinder finder([&](std::string_view frameText) {
-    const FrameRecord frame = DecodeFrame(frameText);
-    frames.Append(frame);
-    if (report.IsOpen()) report.AppendTlmFrame(frame);
-  });
-  ReadEnd end;
-  try {
-    end = FeedWholeLog(log, finder, options.progress);
-  } catch (const std::bad_alloc&) {  // a log with more frames than memory holds
-    end = {ReadEnd::How::Failed, ScanError::Kind::OutOfMemory, ENOMEM};
-  } catch (const std::system_error& error) {  // no thread to read ahead with
-    end = {ReadEnd::How::Failed, ScanError::Kind::CannotRead, error.code().value()};
+  ScanResult result =
+      ScanFrames(logPath, options, [&frames](const FrameRecord& frame) { frames.Append(frame); });
+  if (result.WasLogRead()) {
+    store = std::move(frames);
+  } else {
+    result.frameCount = 0;
   }
-
-  const bool reportBegun = report.IsOpen();
-  if (!report.Close()) result.reportError = report.Error();
-  if (end.how == ReadEnd::How::Failed) {
-    result.outcome = ScanResult::Outcome::LogFailed;
-    result.logError = LogError(end.failure, logPath, end.errorNumber);
-    if (reportBegun && !result.reportError) {
-      result.reportError = ReportError(ScanError::Kind::Incomplete, result.reportPath);
-    }
-    return result;
-  }
-  if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
-  result.frameCount = frames.FrameCount();
-  store = std::move(frames);
   return result;
+}
+
+ScanResult StreamLog(const std::string& logPath, const FrameSink& onFrame,
+                     const ScanOptions& options) {
+  return ScanFrames(logPath, options, onFrame);
 }
 
 FrameStore ScanBytes(std::string_view log) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tolvane {
@@ -9,19 +10,26 @@ namespace tolvane {
 struct ScanError {
   enum class File { Log, Report };
   enum class Kind {
-    CannotOpen,    // the log could not be opened: missing, a folder, not permitted
-    CannotRead,    // reading the log failed part-way, or the scan could not go on
-    OutOfMemory,   // the log holds more frames than memory does
-    CannotCreate,  // the report could not be created or emptied
-    CannotWrite,   // writing the report failed part-way
-    Refused,       // no report was written: it would have replaced the log it is made from
-    Incomplete,    // the report stops short because the log could not be read to its end
+    CannotOpen,     // the log could not be opened: missing, a folder, not permitted
+    CannotRead,     // reading the log failed part-way, or the scan could not go on
+    OutOfMemory,    // the log holds more frames than memory does; `frames` were read
+    CannotCreate,   // the report could not be created or emptied
+    CannotWrite,    // writing the report failed part-way; it holds `frames` whole blocks
+    Refused,        // no report was written: it would have replaced the log it is made from
+    Incomplete,     // the log could not be read to its end; the report holds `frames` blocks
+    NotAPlainFile,  // no report was written: its name holds a `found`, left as it was
+    InUse,          // no report was written: another scan is writing it
+    Stalled,        // the log stopped answering, and its scan was left behind after Cancel
   };
+  // What stands at a report's name when it is not a plain file.
+  enum class Found { Nothing, Link, Folder, Pipe, Device, Socket };
 
   File file = File::Log;
   Kind kind = Kind::CannotOpen;
-  std::string path;     // the file's path as the scan was given it or derived it
-  int errorNumber = 0;  // the system's error number (errno); 0 when the system gave none
+  std::string path;              // the file's path as the scan was given it or derived it
+  int errorNumber = 0;           // the system's error number (errno); 0 when the system gave none
+  std::size_t frames = 0;        // with OutOfMemory, CannotWrite and Incomplete
+  Found found = Found::Nothing;  // with NotAPlainFile
 
   bool operator==(const ScanError&) const = default;
 };

@@ -1,6 +1,8 @@
 #include "tlm_report.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,21 @@ static_assert(kStatusLabel.size() == kChannelNameWidth);
 
 char* Put(char* out, std::string_view text) {
   return out + text.copy(out, text.size());
+}
+
+ScanError::Found FoundOf(mode_t mode) {
+  if (S_ISLNK(mode)) return ScanError::Found::Link;
+  if (S_ISDIR(mode)) return ScanError::Found::Folder;
+  if (S_ISFIFO(mode)) return ScanError::Found::Pipe;
+  if (S_ISSOCK(mode)) return ScanError::Found::Socket;
+  return ScanError::Found::Device;
+}
+
+// What stands at `path` itself when it is something other than a plain file.
+std::optional<ScanError::Found> NotAPlainFileAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  return FoundOf(info.st_mode);
 }
 }  // namespace
 
@@ -62,19 +79,53 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
   Close();
   path_ = tlmPath;
   error_.reset();
-  fd_ = ::open(tlmPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  frames_ = 0;
+  wholeBytes_ = 0;
+  // Opened as it is, not emptied (O_TRUNC), so that nothing changes before the file is known to
+  // be a plain file that no other scan writes. O_NOFOLLOW refuses a link at the name, which
+  // another user of a shared folder could have planted; O_NONBLOCK keeps a named pipe from
+  // holding the open until a reader comes (writes to a plain file ignore it).
+  fd_ = ::open(tlmPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd_ < 0) {
+    const int error = errno;
+    if (const auto found = NotAPlainFileAt(tlmPath)) {
+      Fail(ScanError::Kind::NotAPlainFile, 0, *found);
+    } else {
+      Fail(ScanError::Kind::CannotCreate, error);
+    }
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    Fail(ScanError::Kind::CannotCreate, errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Fail(ScanError::Kind::NotAPlainFile, 0, FoundOf(info.st_mode));
+    return false;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      Fail(ScanError::Kind::InUse, 0);
+    } else {
+      Fail(ScanError::Kind::CannotCreate, errno);
+    }
+    return false;
+  }
+  if (::ftruncate(fd_, 0) != 0) {
     Fail(ScanError::Kind::CannotCreate, errno);
     return false;
   }
   const std::string header = TlmHeader();
-  return WriteAll(header.data(), header.size());
+  return WriteWhole(header.data(), header.size());
 }
 
 bool TlmReport::AppendTlmFrame(const FrameRecord& frame) {
   if (fd_ < 0) return false;
   char block[kTlmBlockMax];
-  return WriteAll(block, FormatTlmBlock(block, frame, decimalSeparator_));
+  if (!WriteWhole(block, FormatTlmBlock(block, frame, decimalSeparator_))) return false;
+  ++frames_;
+  return true;
 }
 
 bool TlmReport::Close() {
@@ -90,24 +141,33 @@ bool TlmReport::Close() {
 
 // Each block goes straight to the file, so a scan stopped at any point leaves a report that
 // holds every frame decoded until then.
-bool TlmReport::WriteAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
+bool TlmReport::WriteWhole(const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::write(fd_, data + done, size - done);
     if (written < 0) {
       if (errno == EINTR) continue;
       Fail(ScanError::Kind::CannotWrite, errno);
       return false;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
+  wholeBytes_ += size;
   return true;
 }
 
-void TlmReport::Fail(ScanError::Kind kind, int errorNumber) {
-  if (fd_ >= 0) ::close(fd_);
+// A write that failed part-way (a full disk, a file-size limit) may have left part of a block:
+// the report is cut back to its last whole block.
+void TlmReport::Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found) {
+  if (fd_ >= 0) {
+    if (kind == ScanError::Kind::CannotWrite) {
+      [[maybe_unused]] const int ignored = ::ftruncate(fd_, static_cast<off_t>(wholeBytes_));
+    }
+    ::close(fd_);
+  }
   fd_ = -1;
-  if (!error_) error_ = ScanError{ScanError::File::Report, kind, path_, errorNumber};
+  if (!error_) {
+    error_ = ScanError{ScanError::File::Report, kind, path_, errorNumber, frames_, found};
+  }
 }
 
 }  // namespace tolvane

@@ -26,7 +26,8 @@ std::size_t FormatTlmBlock(char* out, const FrameRecord& frame, char decimalSepa
 
 // Writes a TLM report: the header when it begins, then one block per frame. Each block is
 // handed to the file as it is written, so that at every moment of a scan the report holds the
-// header and the blocks of every frame decoded so far.
+// header and the blocks of every frame decoded so far; a block that cannot be written whole is
+// cut off again, so the report never ends inside a block.
 class TlmReport {
  public:
   explicit TlmReport(char decimalSeparator) : decimalSeparator_(decimalSeparator) {}
@@ -34,7 +35,10 @@ class TlmReport {
   TlmReport(const TlmReport&) = delete;
   TlmReport& operator=(const TlmReport&) = delete;
 
-  // Creates the file, or empties an existing one, and writes the header. False on failure, with
+  // Creates the file, or empties an existing one, and writes the header. Only a plain file is
+  // written, reached without following a symbolic link at the report's own name; anything else
+  // there (a link, a folder, a pipe, a device) is left as it is. The report is locked until
+  // Close: a report that another scan holds is left as it is too. False on failure, with
   // Error() saying what failed.
   bool BeginTlmReport(const std::string& tlmPath);
 
@@ -47,16 +51,21 @@ class TlmReport {
 
   bool IsOpen() const { return fd_ >= 0; }
 
+  // The frames whose blocks the report holds.
+  std::size_t FrameCount() const { return frames_; }
+
   // The first failure since the report began, if any.
   const std::optional<ScanError>& Error() const { return error_; }
 
  private:
-  bool WriteAll(const char* data, std::size_t size);
-  void Fail(ScanError::Kind kind, int errorNumber);
+  bool WriteWhole(const char* data, std::size_t size);
+  void Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found = {});
 
   char decimalSeparator_;
   int fd_ = -1;
   std::string path_;
+  std::size_t frames_ = 0;
+  std::size_t wholeBytes_ = 0;  // the header's and every whole block's bytes
   std::optional<ScanError> error_;
 };
 

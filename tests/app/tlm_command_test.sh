@@ -2,8 +2,8 @@
 # Drives tolvane-tlm as a user would: reports, counts, errors and exit status.
 #   tlm_command_test.sh TOLVANE_TLM SAMPLE_LOG
 set -uo pipefail
-tlm=$1
-sample=$2
+tlm=$(realpath "$1")
+sample=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
@@ -32,14 +32,14 @@ check "a missing log is named with the reason" \
 check "failure status when any log failed" 1 "$status"
 
 # A log that opens but fails on its first read (this process's memory, whose first page is
-# never mapped), beside a folder where its report would go: both failures are told.
+# never mapped): the older report stays as it was.
 ln -s /proc/self/mem "$work/memory.txt"
-mkdir "$work/memory.tlm"
+echo "an older report" >"$work/memory.tlm"
 err=$("$tlm" "$work/memory.txt" 2>&1 >/dev/null); status=$?
-check "a failed log and its failed report are both told" \
-  "tolvane-tlm: Cannot read the log \"$work/memory.txt\": Input/output error"$'\n'"tolvane-tlm: The report \"$work/memory.tlm\" cannot be created: Is a directory" \
-  "$err"
-check "failure status when the log failed part-way" 1 "$status"
+check "a log that cannot be read is named with the reason" \
+  "tolvane-tlm: Cannot read the log \"$work/memory.txt\": Input/output error" "$err"
+check "failure status when the log cannot be read" 1 "$status"
+check "a log that cannot be read leaves the older report" "an older report" "$(cat "$work/memory.tlm")"
 
 cp "$sample" "$work/self.tlm"
 err=$("$tlm" "$work/self.tlm" 2>&1 >/dev/null); status=$?
@@ -50,5 +50,89 @@ check "report refusal is an error" 1 "$status"
 "$tlm" >/dev/null 2>&1; check "no log is a usage error" 2 $?
 "$tlm" --bogus x >/dev/null 2>&1; check "unknown option is a usage error" 2 $?
 check "version" "tolvane-tlm 1.00" "$("$tlm" --version)"
+
+head -c 400 "$sample" | grep -a -m1 'telemetry data:' >"$work/one.txt"
+check "one frame in the singular" "$work/one.txt: 1 frame, report $work/one.tlm" "$("$tlm" "$work/one.txt")"
+
+cp "$sample" "$work/-dash.txt"
+out=$(cd "$work" && "$tlm" -- -dash.txt); status=$?
+check "-- ends the options" "-dash.txt: 36 frames, report -dash.tlm 0" "$out $status"
+[[ $("$tlm" --help) == *"--  "*"every argument after it is a log"* ]]
+check "the usage tells of --" 0 $?
+
+# Standard output that cannot be written fails the run.
+err=$("$tlm" --no-report "$work/pass1.day2.txt" 2>&1 >/dev/full); status=$?
+check "a full standard output is an error" \
+  "tolvane-tlm: cannot write to standard output: No space left on device 1" "$err $status"
+"$tlm" --version >/dev/full 2>/dev/null; check "also for the version" 1 $?
+
+# Reports that are not plain files, and a report another scan holds: refused, frames counted.
+echo "the user's own" >"$work/precious.txt"
+ln -s "$work/precious.txt" "$work/linked.tlm"
+cp "$sample" "$work/linked.txt"
+out=$("$tlm" "$work/linked.txt" 2>"$work/err"); status=$?
+check "a link at the report's name is refused" \
+  "$work/linked.txt: 36 frames|tolvane-tlm: No report written: \"$work/linked.tlm\" is a symbolic link, not a plain file|1" \
+  "$out|$(cat "$work/err")|$status"
+check "the link's target is left alone" "the user's own" "$(cat "$work/precious.txt")"
+mkfifo "$work/piped.tlm"
+cp "$sample" "$work/piped.txt"
+err=$(timeout 10 "$tlm" "$work/piped.txt" 2>&1 >/dev/null); status=$?
+check "a named pipe at the report's name is refused at once" \
+  "tolvane-tlm: No report written: \"$work/piped.tlm\" is a named pipe, not a plain file 1" "$err $status"
+if command -v flock >/dev/null; then
+  cp "$sample" "$work/held.txt"
+  echo "another scan's report" >"$work/held.tlm"
+  out=$(flock "$work/held.tlm" "$tlm" "$work/held.txt" 2>"$work/err"); status=$?
+  check "a report another scan holds is left to it" \
+    "$work/held.txt: 36 frames|tolvane-tlm: No report written: \"$work/held.tlm\" is being written by another scan|1|another scan's report" \
+    "$out|$(cat "$work/err")|$status|$(cat "$work/held.tlm")"
+else
+  echo "skipped: no flock command for the report lock"
+fi
+
+# Past a file-size limit the report ends with its last whole block and the tool says so.
+for _ in 1 2 3 4; do cat "$sample"; done >"$work/long.txt"
+out=$( (ulimit -f 8 && "$tlm" "$work/long.txt") 2>"$work/err"); status=$?
+crs=$(tr -cd '\r' <"$work/long.tlm" | wc -c)
+blocks=$(((crs - 3) / 14))
+check "a file-size limit is a failed write, not the end of the tool" \
+  "$work/long.txt: 144 frames|tolvane-tlm: The report \"$work/long.tlm\" could not be written: File too large; it holds $blocks frames|1" \
+  "$out|$(cat "$work/err")|$status"
+check "the cut report is the header and whole blocks" "0 0d0a0d0a" \
+  "$(((crs - 3) % 14)) $(tail -c 4 "$work/long.tlm" | od -An -tx1 | tr -d ' \n')"
+
+# Pipes and named pipes are read as they come, a writer may come later, and Ctrl+C ends a wait.
+check "a pipe is read to its end" "36 frames" \
+  "$("$tlm" --no-report <(cat "$sample") | sed 's/.*: //')"
+mkfifo "$work/later.txt"
+"$tlm" --no-report "$work/later.txt" >"$work/out" &
+reader=$!
+cat "$sample" >"$work/later.txt"
+wait "$reader"
+check "a named pipe waits for its writer" "$work/later.txt: 36 frames" "$(cat "$work/out")"
+mkfifo "$work/silent.txt"
+# A script's background job ignores Ctrl+C unless told otherwise; a terminal's job does not.
+env --default-signal=INT "$tlm" --no-report "$work/silent.txt" &
+reader=$!
+# Ctrl+C goes to the tool, not to the shell that starts it.
+until [[ $(cat "/proc/$reader/comm" 2>/dev/null) == "$(basename "$tlm")" ]]; do sleep 0.01; done
+kill -INT "$reader"
+wait "$reader"
+check "Ctrl+C ends the wait for a writer" 130 $?
+
+# The tool forgets each frame once written: its memory does not grow with the log.
+if [[ -x /usr/bin/time ]]; then
+  line="2026-11-28 14:12:24 telemetry data:10012312520212223242526X35A$'\x05\xFF'"
+  peak_kib() {  # peak_kib FRAMES: the tool's peak memory in KiB on a log of that many frames
+    /usr/bin/time -f %M -o "$work/peak" "$tlm" --no-report <(yes "$line"$'\r' | head -n "$1") >/dev/null
+    cat "$work/peak"
+  }
+  small=$(peak_kib 1000)
+  large=$(peak_kib 1000000)
+  ((large - small < 8192)); check "memory the same for 1,000 and 1,000,000 frames ($small KiB, $large KiB)" 0 $?
+else
+  echo "skipped: no /usr/bin/time to measure the tool's memory"
+fi
 
 ((failures == 0))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "model/text_forms.h"
 
 namespace tolvane {
@@ -59,6 +60,27 @@ TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
   EXPECT_EQ(list[2], " 3");
   EXPECT_EQ(list[kFrames - 1], FrameNumberText(kFrames));
   EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 80);  // the last chunk and a spare
+}
+
+void AppendChunks(FrameStore& store, std::size_t chunks) {
+  for (std::size_t i = 0; i < chunks * FrameStore::kChunkFrames; ++i) {
+    store.Append(FrameWithSolarCharge(1));
+  }
+}
+
+// Under a limit of address space (ulimit -v), a store holds as many frames as the memory
+// allowed holds: its chunks reserve what they hold and no more.
+TEST(FrameStoreTest, ReservesNoMoreAddressSpaceThanItsChunksHold) {
+  FrameStore store;
+  // From the third chunk on, chunks are prepared on other threads, whose first start reserves
+  // room of its own once (a stack, the memory allocator's arena).
+  AppendChunks(store, 3);
+  const std::size_t before = AddressSpaceBytes();
+  if (before == 0) GTEST_SKIP() << "the system tells no address space";
+  constexpr std::size_t kChunks = 40;
+  AppendChunks(store, kChunks);
+  constexpr std::size_t kThreadStack = std::size_t{8} << 20;
+  EXPECT_LE(AddressSpaceBytes() - before, kChunks * FrameStore::kChunkBytes + kThreadStack);
 }
 
 TEST(FrameStoreTest, ClearForgetsEveryFrame) {

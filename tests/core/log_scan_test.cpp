@@ -1,12 +1,26 @@
 #include "scan/log_scan.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "scan/tlm_report.h"
 #include "scan_error_print.h"
 #include "test_files.h"
@@ -33,13 +47,79 @@ std::vector<std::string> RawTexts(const FrameStore& store) {
   return raws;
 }
 
+std::string Block(const std::string& frameText) {
+  char block[kTlmBlockMax];
+  return {block, FormatTlmBlock(block, DecodeFrame(frameText), '.')};
+}
+
 std::string ExpectedReport(const std::vector<std::string>& frameTexts) {
   std::string report = TlmHeader();
-  char block[kTlmBlockMax];
-  for (const std::string& text : frameTexts) {
-    report.append(block, FormatTlmBlock(block, DecodeFrame(text), '.'));
-  }
+  for (const std::string& text : frameTexts) report += Block(text);
   return report;
+}
+
+// The number of frames whose blocks `report` holds when it is the header and whole blocks of
+// the first frames of `frameTexts`, else -1.
+int WholeBlocks(const std::string& report, const std::vector<std::string>& frameTexts) {
+  if (report.rfind(TlmHeader(), 0) != 0) return -1;
+  std::size_t at = TlmHeader().size();
+  int blocks = 0;
+  for (; at < report.size() && blocks < static_cast<int>(frameTexts.size()); ++blocks) {
+    const std::string block = Block(frameTexts[static_cast<std::size_t>(blocks)]);
+    if (report.compare(at, block.size(), block) != 0) return -1;
+    at += block.size();
+  }
+  return at == report.size() ? blocks : -1;
+}
+
+// A log of `count` numbered frame lines, and their frame texts.
+std::string NumberedLog(std::size_t count, std::vector<std::string>& texts) {
+  std::string log;
+  for (std::size_t i = 1; i <= count; ++i) {
+    texts.push_back(NumberedFrame(static_cast<int>(i % 1000)));
+    log += FrameLine(texts.back());
+  }
+  return log;
+}
+
+// A scan's result in words, for answers from a child process.
+std::string Describe(const ScanResult& result) {
+  constexpr const char* kOutcomes[] = {"completed", "cancelled", "log failed"};
+  std::ostringstream out;
+  out << kOutcomes[static_cast<int>(result.outcome)] << ", " << result.frameCount << " frames";
+  for (const auto& error : {result.logError, result.reportError}) {
+    if (!error) continue;
+    out << "; ";
+    PrintTo(*error, &out);
+  }
+  return out.str();
+}
+
+ScanResult Expected(ScanResult::Outcome outcome, std::size_t frames,
+                    std::optional<ScanError> logError, std::optional<ScanError> reportError) {
+  ScanResult result;
+  result.outcome = outcome;
+  result.frameCount = frames;
+  result.logError = std::move(logError);
+  result.reportError = std::move(reportError);
+  return result;
+}
+
+// Lets a process of the root user run on as an ordinary user, whose process limit the system
+// enforces; false when it cannot.
+bool RunAsOrdinaryUser() {
+  if (::geteuid() != 0) return true;
+  constexpr uid_t kNobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+bool ThreadsStart() {
+  try {
+    std::thread([] {}).join();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 TEST(FrameLineTest, FindsFrameLinesAmongChatterInFileOrder) {
@@ -95,6 +175,14 @@ class LogScanTest : public ::testing::Test {
     ScanOptions options;
     options.writeReport = writeReport;
     return ScanLog(log, store_, options);
+  }
+
+  // A scan in a child process, whose limits `limit` lowers first; the result in words.
+  std::string ScanInChild(const std::string& log, const std::function<std::string()>& limit) {
+    return InChildProcess([&] {
+      const std::string refused = limit();
+      return refused.empty() ? Describe(Scan(log)) : refused;
+    });
   }
 
   TestFolder folder_;
@@ -208,35 +296,86 @@ std::string UnreadableLog(const TestFolder& folder, const std::string& name) {
   return folder.File(name);
 }
 
-TEST_F(LogScanTest, ALogThatFailsPartWayLeavesTheFramesAndTellsOfTheReport) {
+TEST_F(LogScanTest, ALogThatCannotBeReadAtAllLeavesTheOlderReport) {
   Scan(folder_.Write("good.txt", FrameLine(kWorkedFrame)), false);
+  const std::string older = folder_.Write("memory.tlm", "an older report");
   const ScanResult result = Scan(UnreadableLog(folder_, "memory.txt"));
   EXPECT_EQ(result.outcome, ScanResult::Outcome::LogFailed);
   EXPECT_EQ(result.logError, (ScanError{ScanError::File::Log, ScanError::Kind::CannotRead,
                                         folder_.File("memory.txt"), EIO}));
-  EXPECT_EQ(result.reportError, (ScanError{ScanError::File::Report, ScanError::Kind::Incomplete,
-                                           folder_.File("memory.tlm")}));
-  EXPECT_EQ(ReadBytes(folder_.File("memory.tlm")), TlmHeader());
+  EXPECT_EQ(result.reportError, std::nullopt);
+  EXPECT_EQ(ReadBytes(older), "an older report");
   EXPECT_EQ(store_.FrameCount(), 1u) << "the previous log's frames stay";
 }
 
-TEST_F(LogScanTest, WhenTheLogAndTheReportBothFailBothAreTold) {
-  std::filesystem::create_directory(folder_.File("memory.tlm"));
-  const ScanResult result = Scan(UnreadableLog(folder_, "memory.txt"));
-  EXPECT_EQ(result.logError, (ScanError{ScanError::File::Log, ScanError::Kind::CannotRead,
-                                        folder_.File("memory.txt"), EIO}));
-  EXPECT_EQ(result.reportError, (ScanError{ScanError::File::Report, ScanError::Kind::CannotCreate,
-                                           folder_.File("memory.tlm"), EISDIR}));
+TEST_F(LogScanTest, AReportNameThatIsNotAPlainFileIsLeftAsItIs) {
+  const std::string log = folder_.Write("pass.txt", FrameLine(kWorkedFrame));
+  const std::string report = folder_.File("pass.tlm");
+  const std::string precious = folder_.Write("precious.txt", "the user's own");
+  const std::string linkTarget = folder_.File("created.txt");
+  int pipeReader = -1;
+  using Found = ScanError::Found;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    Found found;
+  } cases[] = {
+      {"a link to the user's file", [&] { std::filesystem::create_symlink(precious, report); },
+       Found::Link},
+      {"a link to nothing yet", [&] { std::filesystem::create_symlink(linkTarget, report); },
+       Found::Link},
+      {"a folder", [&] { std::filesystem::create_directory(report); }, Found::Folder},
+      {"a named pipe without a reader", [&] { ::mkfifo(report.c_str(), 0600); }, Found::Pipe},
+      {"a named pipe with a reader",
+       [&] {
+         ::mkfifo(report.c_str(), 0600);
+         pipeReader = ::open(report.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       Found::Pipe},
+      {"a socket",
+       [&] {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         report.copy(address.sun_path, sizeof address.sun_path - 1);
+         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(socket);
+       },
+       Found::Socket},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(report);
+    c.make();
+    const ScanResult result = Scan(log);
+    EXPECT_EQ(result.outcome, ScanResult::Outcome::Completed);
+    EXPECT_EQ(result.frameCount, 1u);
+    EXPECT_EQ(result.reportError,
+              (ScanError{ScanError::File::Report, ScanError::Kind::NotAPlainFile, report, 0, 0,
+                         c.found}));
+    EXPECT_EQ(ReadBytes(precious), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(linkTarget));
+    if (pipeReader >= 0) ::close(pipeReader);
+    pipeReader = -1;
+  }
 }
 
-TEST_F(LogScanTest, AReportThatCannotBeWrittenStopsNothingElse) {
-  std::filesystem::create_directory(folder_.File("pass.tlm"));
-  const ScanResult result = Scan(folder_.Write("pass.txt", FrameLine(kWorkedFrame)));
-  EXPECT_EQ(result.outcome, ScanResult::Outcome::Completed);
+TEST_F(LogScanTest, AReportThatAnotherScanWritesIsLeftToIt) {
+  const std::string log = folder_.Write("pass.txt", FrameLine(kWorkedFrame));
+  const std::string report = folder_.File("pass.tlm");
+  TlmReport other('.');
+  ASSERT_TRUE(other.BeginTlmReport(report));
+  ASSERT_TRUE(other.AppendTlmFrame(DecodeFrame(NumberedFrame(7))));
+
+  const ScanResult result = Scan(log);
   EXPECT_EQ(result.frameCount, 1u);
-  EXPECT_EQ(result.logError, std::nullopt);
-  EXPECT_EQ(result.reportError, (ScanError{ScanError::File::Report, ScanError::Kind::CannotCreate,
-                                           folder_.File("pass.tlm"), EISDIR}));
+  EXPECT_EQ(result.reportError,
+            (ScanError{ScanError::File::Report, ScanError::Kind::InUse, report}));
+  EXPECT_EQ(ReadBytes(report), ExpectedReport({NumberedFrame(7)}));
+
+  other.Close();
+  EXPECT_EQ(Scan(log).reportError, std::nullopt);
+  EXPECT_EQ(ReadBytes(report), ExpectedReport({kWorkedFrame}));
 }
 
 TEST_F(LogScanTest, NeverReplacesTheLogWithItsReport) {
@@ -279,6 +418,186 @@ TEST_F(LogScanTest, CancelKeepsTheFramesSoFarAndAValidReport) {
   EXPECT_EQ(store_.FrameCount(), result.frameCount);
   texts.resize(result.frameCount);
   EXPECT_TRUE(SameBytes(ExpectedReport(texts), ReadBytes(result.reportPath)));
+}
+
+TEST_F(LogScanTest, StreamLogHandsOnTheFramesScanLogKeepsAndWritesTheSameReport) {
+  std::vector<std::string> texts;
+  const std::string log = folder_.Write(
+      "pass.txt", "AOS\r\n" + NumberedLog(3000, texts) + "LOS\r\ntelemetry data:" + kWorkedFrame);
+  texts.push_back(kWorkedFrame);
+  const ScanResult kept = Scan(log);
+  const std::string keptReport = ReadBytes(kept.reportPath);
+
+  std::vector<std::string> streamed;
+  bool sameValues = true;
+  const ScanResult result =
+      StreamLog(log,
+                [&](const FrameRecord& frame) {
+                  streamed.emplace_back(frame.Raw());
+                  sameValues = sameValues && frame.Values == store_.Frame(streamed.size()).Values;
+                },
+                {});
+  EXPECT_EQ(Describe(result), Describe(kept));
+  EXPECT_EQ(streamed, texts);
+  EXPECT_TRUE(sameValues);
+  EXPECT_TRUE(SameBytes(keptReport, ReadBytes(result.reportPath)));
+  EXPECT_TRUE(SameBytes(ExpectedReport(texts), keptReport));
+}
+
+// A named pipe is read as its writer gives the log, however the writes cut it, and its size is
+// unknown to the scan.
+TEST_F(LogScanTest, ReadsANamedPipeAsItsWriterGivesTheLog) {
+  const std::string pipe = folder_.File("pass.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<std::string> texts;
+  const std::string log = "AOS\r\n" + NumberedLog(50, texts) + "LOS";
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    for (std::size_t at = 0; at < log.size(); at += 7) {
+      if (::write(fd, log.data() + at, std::min<std::size_t>(7, log.size() - at)) < 0) break;
+    }
+    ::close(fd);
+  });
+  ScanOptions options;
+  std::uint64_t seenSize = 1;
+  options.progress = [&](std::uint64_t, std::uint64_t fileSize) {
+    seenSize = fileSize;
+    return true;
+  };
+  const ScanResult result = ScanLog(pipe, store_, options);
+  writer.join();
+  EXPECT_EQ(Describe(result), "completed, 50 frames");
+  EXPECT_EQ(RawTexts(store_), texts);
+  EXPECT_EQ(seenSize, 0u);
+  EXPECT_TRUE(SameBytes(ExpectedReport(texts), ReadBytes(result.reportPath)));
+}
+
+TEST_F(LogScanTest, CancelEndsTheWaitForANamedPipeWithoutAWriter) {
+  const std::string pipe = folder_.File("pass.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string older = folder_.Write("pass.tlm", "an older report");
+  ScanOptions options;
+  std::uint64_t seenSize = 1;
+  options.progress = [&](std::uint64_t, std::uint64_t fileSize) {
+    seenSize = fileSize;
+    return false;
+  };
+  // A scan held where Cancel does not reach it is let go by a writer that comes and leaves, so
+  // that the test fails instead of waiting for ever.
+  std::promise<void> scanEnded;
+  bool rescued = false;
+  std::thread rescuer([&, ended = scanEnded.get_future()] {
+    if (ended.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return;
+    rescued = true;
+    ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+  });
+
+  const ScanResult result = ScanLog(pipe, store_, options);
+  scanEnded.set_value();
+  rescuer.join();
+
+  EXPECT_FALSE(rescued);
+  EXPECT_EQ(Describe(result), "cancelled, 0 frames");
+  EXPECT_EQ(seenSize, 0u) << "the size of a pipe is unknown";
+  EXPECT_EQ(ReadBytes(older), "an older report");
+}
+
+TEST_F(LogScanTest, WithoutHelperThreadsTheScanDoesTheirWorkItself) {
+  // More than two read blocks (the read-ahead thread) and two chunks of frames (the thread that
+  // prepares the next chunk).
+  std::vector<std::string> texts;
+  const std::string log =
+      folder_.Write("season.txt", NumberedLog(2 * FrameStore::kChunkFrames + 1, texts));
+  ASSERT_GT(log.size(), 0u);
+  std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+  const std::string answer = ScanInChild(log, [] {
+    if (!RunAsOrdinaryUser()) return std::string("skip: cannot run as an ordinary user");
+    if (!LimitTo(RLIMIT_NPROC, 1)) return std::string("skip: cannot limit the processes");
+    if (ThreadsStart()) return std::string("skip: threads start under the process limit");
+    return std::string();
+  });
+  if (answer.rfind("skip", 0) == 0) GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, Describe(Expected(ScanResult::Outcome::Completed, texts.size(), {}, {})));
+  EXPECT_TRUE(SameBytes(ExpectedReport(texts), ReadBytes(folder_.File("season.tlm"))));
+}
+
+TEST_F(LogScanTest, AReportCutShortByAFileSizeLimitEndsWithItsLastWholeBlock) {
+  std::vector<std::string> texts;
+  const std::string log = folder_.Write("pass.txt", NumberedLog(6, texts));
+  const std::string report = folder_.File("pass.tlm");
+  const std::size_t header = TlmHeader().size();
+  const auto endOfBlock = [&](int blocks) {
+    std::vector<std::string> first(texts.begin(), texts.begin() + blocks);
+    return ExpectedReport(first).size();
+  };
+  const struct {
+    const char* what;
+    std::size_t limit;
+    int blocksKept;
+    std::size_t bytesKept;
+  } cases[] = {
+      {"inside the header", header - 10, 0, 0},
+      {"inside the first block", header + 10, 0, header},
+      {"inside the fourth block", endOfBlock(3) + 100, 3, endOfBlock(3)},
+      {"right after the second block", endOfBlock(2), 2, endOfBlock(2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(report);
+    const std::string answer = ScanInChild(log, [&] {
+      std::signal(SIGXFSZ, SIG_IGN);  // as the programs do
+      return LimitTo(RLIMIT_FSIZE, c.limit) ? std::string() : "no file-size limit";
+    });
+    EXPECT_EQ(answer,
+              Describe(Expected(ScanResult::Outcome::Completed, texts.size(), {},
+                                ScanError{ScanError::File::Report, ScanError::Kind::CannotWrite,
+                                          report, EFBIG, static_cast<std::size_t>(c.blocksKept)})));
+    EXPECT_TRUE(SameBytes(ExpectedReport(texts).substr(0, c.bytesKept), ReadBytes(report)));
+  }
+}
+
+TEST_F(LogScanTest, RunningOutOfMemoryIsToldAsSuchAndTheReportKeepsTheFramesHeld) {
+  if (kUnderSanitizer) GTEST_SKIP() << "sanitizers do not let an allocation fail quietly";
+  std::vector<std::string> texts;
+  const std::string log =
+      folder_.Write("season.txt", NumberedLog(4 * FrameStore::kChunkFrames, texts));
+  const std::string report = folder_.File("season.tlm");
+  const std::size_t twoBlocks = ExpectedReport({texts[0], texts[1]}).size();
+  const struct {
+    const char* what;
+    std::size_t reportLimit;  // 0: none
+  } cases[] = {{"the report written", 0}, {"the report cut by a file-size limit too", twoBlocks}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(report);
+    const std::string answer = ScanInChild(log, [&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      if (c.reportLimit > 0 && !LimitTo(RLIMIT_FSIZE, c.reportLimit)) return "no file-size limit";
+      // Room for the read blocks and a few chunks of frames, not for all of them.
+      constexpr std::size_t kRoom = std::size_t{5} << 20;
+      return LimitTo(RLIMIT_AS, AddressSpaceBytes() + kRoom) ? "" : "no address-space limit";
+    });
+    const int held = WholeBlocks(ReadBytes(report), texts);
+    ASSERT_GE(held, 0) << "not the header and whole blocks";
+    if (c.reportLimit == 0) {
+      EXPECT_GT(held, 0);
+      EXPECT_LT(held, static_cast<int>(texts.size()));
+      const auto frames = static_cast<std::size_t>(held);
+      EXPECT_EQ(
+          answer,
+          Describe(Expected(
+              ScanResult::Outcome::LogFailed, 0,
+              ScanError{ScanError::File::Log, ScanError::Kind::OutOfMemory, log, ENOMEM, frames},
+              ScanError{ScanError::File::Report, ScanError::Kind::Incomplete, report, 0, frames})));
+    } else {
+      EXPECT_EQ(held, 2);
+      EXPECT_NE(answer.find("log OutOfMemory"), std::string::npos) << answer;
+      EXPECT_NE(answer.find("report CannotWrite \"" + report + "\" errno " + std::to_string(EFBIG) +
+                            ", 2 frames"),
+                std::string::npos)
+          << answer;
+    }
+  }
 }
 
 }  // namespace

@@ -105,14 +105,17 @@ TEST(TlmReportTest, ACreateFailureNamesThePathAndTheReason) {
             (ScanError{ScanError::File::Report, ScanError::Kind::CannotCreate, path, ENOENT}));
 }
 
-TEST(TlmReportTest, AWriteFailureIsReported) {
-  // /dev/full opens, and refuses the first bytes written to it: those of the header.
-  TlmReport report('.');
-  EXPECT_FALSE(report.BeginTlmReport("/dev/full"));
-  EXPECT_FALSE(report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
-  EXPECT_FALSE(report.Close());
-  EXPECT_EQ(report.Error(), (ScanError{ScanError::File::Report, ScanError::Kind::CannotWrite,
-                                       "/dev/full", ENOSPC}));
+TEST(TlmReportTest, ADeviceIsNoReport) {
+  // /dev/full refuses every byte, /dev/null takes every byte: a report written into either
+  // would be lost.
+  for (const char* device : {"/dev/full", "/dev/null"}) {
+    TlmReport report('.');
+    EXPECT_FALSE(report.BeginTlmReport(device));
+    EXPECT_FALSE(report.AppendTlmFrame(DecodeFrame(kWorkedFrame)));
+    EXPECT_FALSE(report.Close());
+    EXPECT_EQ(report.Error(), (ScanError{ScanError::File::Report, ScanError::Kind::NotAPlainFile,
+                                         device, 0, 0, ScanError::Found::Device}));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "model/text_forms.h"
 #include "scan/tlm_report.h"
@@ -297,39 +298,61 @@ TEST_F(Form1Test, AnUnreadableLogIsNamedAndThePreviousLogStaysInView) {
 
 TEST_F(Form1Test, AReportThatCannotBeWrittenIsToldAndTheFramesStillShown) {
   const std::string log = TwelveFrameLog();
-  const QString logNamedLikeItsReport = WriteLog("own.tlm", log);
-  QDir(dir_.path()).mkdir("busy.tlm");
-  const QString logBesideAFolder = WriteLog("busy.txt", log);
-
-  for (const QString& path : {logNamedLikeItsReport, logBesideAFolder}) {
-    script_->reportWarnings.clear();
-    Open(path);
+  const QString precious = WriteLog("precious.txt", "the user's own");
+  TlmReport otherScan('.');
+  const struct {
+    const char* what;
+    QString logName;
+    std::function<void(const QString& report)> make;
+    const char* warning;
+  } cases[] = {
+      {"a log named like its report", "own.tlm", [](const QString&) {},
+       "No report written: \"%1\" is the log itself, and the log is never replaced"},
+      {"a folder at the report's name", "busy.txt",
+       [](const QString& report) { QDir().mkdir(report); },
+       "No report written: \"%1\" is a folder, not a plain file"},
+      {"a link at the report's name", "linked.txt",
+       [&](const QString& report) { QFile::link(precious, report); },
+       "No report written: \"%1\" is a symbolic link, not a plain file"},
+      {"a report another scan writes", "shared.txt",
+       [&](const QString& report) {
+         ASSERT_TRUE(otherScan.BeginTlmReport(QFile::encodeName(report).toStdString()));
+       },
+       "No report written: \"%1\" is being written by another scan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = WriteLog(c.logName, log);
     const QString report = QFileInfo(path).dir().filePath(QFileInfo(path).baseName() + ".tlm");
-    ASSERT_EQ(script_->reportWarnings.size(), 1u) << path.toStdString();
-    EXPECT_TRUE(script_->reportWarnings[0].contains(report))
-        << script_->reportWarnings[0].toStdString();
+    c.make(report);
+    script_->reportWarnings.clear();
+
+    Open(path);
+
+    ASSERT_EQ(script_->reportWarnings.size(), 1u);
+    EXPECT_EQ(script_->reportWarnings[0], QString::fromLatin1(c.warning).arg(report));
     EXPECT_EQ(Selector()->count(), 12);
     EXPECT_EQ(Text("Text2"), "#1/12");
   }
-  EXPECT_EQ(ReadFile(logNamedLikeItsReport), log);
+  EXPECT_EQ(ReadFile(PathIn("own.tlm")), log);
+  EXPECT_EQ(ReadFile(precious), "the user's own");
+  EXPECT_EQ(ReadFile(PathIn("shared.tlm")), TlmHeader());
 }
 
-TEST_F(Form1Test, ALogThatFailsPartWayIsNamedAndSoIsItsIncompleteReport) {
+TEST_F(Form1Test, ALogThatCannotBeReadIsNamedAndItsOlderReportKept) {
   OpenTwelveFrames();
   // This process's memory opens as a file but fails on its first read.
   const QString log = PathIn("memory.txt");
   ASSERT_TRUE(QFile::link("/proc/self/mem", log));
+  WriteFile(PathIn("memory.tlm"), "an older report");
   script_->reportWarnings.clear();
 
   Open(log);
 
   EXPECT_EQ(Text("Text3_1"),
             QStringLiteral("Cannot read the log \"%1\": Input/output error").arg(log));
-  ASSERT_EQ(script_->reportWarnings.size(), 1u);
-  EXPECT_EQ(script_->reportWarnings[0],
-            QStringLiteral("The report \"%1\" is incomplete because the log could not be read to "
-                           "its end")
-                .arg(PathIn("memory.tlm")));
+  EXPECT_TRUE(script_->reportWarnings.empty());
+  EXPECT_EQ(ReadFile(PathIn("memory.tlm")), "an older report");
   EXPECT_EQ(Selector()->count(), 12);
 }
 

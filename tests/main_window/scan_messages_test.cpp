@@ -10,6 +10,7 @@ namespace {
 TEST(ScanMessagesTest, NameTheFileAndTheReason) {
   using File = ScanError::File;
   using Kind = ScanError::Kind;
+  using Found = ScanError::Found;
   const struct {
     ScanError error;
     const char* message;
@@ -18,17 +19,35 @@ TEST(ScanMessagesTest, NameTheFileAndTheReason) {
        "Cannot read the log \"/logs/pass.txt\": No such file or directory"},
       {{File::Log, Kind::CannotRead, "/logs/pass.txt", EIO},
        "Cannot read the log \"/logs/pass.txt\": Input/output error"},
-      {{File::Log, Kind::OutOfMemory, "/logs/pass.txt", ENOMEM},
-       "Cannot read the log \"/logs/pass.txt\": Cannot allocate memory"},
+      {{File::Log, Kind::OutOfMemory, "/logs/pass.txt", ENOMEM, 1234},
+       "Not enough memory to hold the frames of \"/logs/pass.txt\", 1234 frames read"},
       {{File::Log, Kind::CannotRead, "/logs/pass.txt"}, "Cannot read the log \"/logs/pass.txt\""},
       {{File::Report, Kind::CannotCreate, "/logs/pass.tlm", EISDIR},
        "The report \"/logs/pass.tlm\" cannot be created: Is a directory"},
-      {{File::Report, Kind::CannotWrite, "/logs/pass.tlm", ENOSPC},
-       "The report \"/logs/pass.tlm\" could not be written: No space left on device"},
+      {{File::Report, Kind::CannotWrite, "/logs/pass.tlm", ENOSPC, 12},
+       "The report \"/logs/pass.tlm\" could not be written: No space left on device; it holds "
+       "12 frames"},
+      {{File::Report, Kind::CannotWrite, "/logs/pass.tlm", EFBIG, 1},
+       "The report \"/logs/pass.tlm\" could not be written: File too large; it holds 1 frame"},
       {{File::Report, Kind::Refused, "/logs/pass.tlm"},
        "No report written: \"/logs/pass.tlm\" is the log itself, and the log is never replaced"},
-      {{File::Report, Kind::Incomplete, "/logs/pass.tlm"},
-       "The report \"/logs/pass.tlm\" is incomplete because the log could not be read to its end"},
+      {{File::Report, Kind::Incomplete, "/logs/pass.tlm", 0, 0},
+       "The report \"/logs/pass.tlm\" is incomplete because the log could not be read to its "
+       "end; it holds 0 frames"},
+      {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::Link},
+       "No report written: \"/logs/pass.tlm\" is a symbolic link, not a plain file"},
+      {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::Folder},
+       "No report written: \"/logs/pass.tlm\" is a folder, not a plain file"},
+      {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::Pipe},
+       "No report written: \"/logs/pass.tlm\" is a named pipe, not a plain file"},
+      {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::Device},
+       "No report written: \"/logs/pass.tlm\" is a device, not a plain file"},
+      {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::Socket},
+       "No report written: \"/logs/pass.tlm\" is a socket, not a plain file"},
+      {{File::Report, Kind::InUse, "/logs/pass.tlm"},
+       "No report written: \"/logs/pass.tlm\" is being written by another scan"},
+      {{File::Log, Kind::Stalled, "/mnt/stalled/pass.txt"},
+       "Scan cancelled: the log \"/mnt/stalled/pass.txt\" stopped answering"},
       {{File::Log, Kind::CannotOpen, "/logs/p\xC3\xA4ss.txt", ENOENT},
        "Cannot read the log \"/logs/p\xC3\xA4ss.txt\": No such file or directory"},
   };
@@ -62,6 +81,12 @@ TEST(ScanMessagesTest, AFailedCsvExportNamesTheFileAndTheReason) {
     result.errorNumber = c.errorNumber;
     EXPECT_EQ(CsvExportMessage(result), QString::fromUtf8(c.message));
   }
+}
+
+TEST(ScanMessagesTest, CountFramesInTheSingularAndThePlural) {
+  EXPECT_EQ(FrameCountText(0), "0 frames");
+  EXPECT_EQ(FrameCountText(1), "1 frame");
+  EXPECT_EQ(FrameCountText(2), "2 frames");
 }
 
 }  // namespace

@@ -13,11 +13,17 @@
 #include <QTest>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "chart/chart_grid.h"
 #include "form1.h"
 #include "test_logs.h"
+
+// Shows texts as text when a comparison fails.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace tolvane::testing {
 

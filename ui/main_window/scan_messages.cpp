@@ -17,7 +17,30 @@ QString SystemReason(int errorNumber) {
   return QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
+// What stands at a report's name that is not a plain file.
+QString FoundText(ScanError::Found found) {
+  switch (found) {
+    case ScanError::Found::Link:
+      return QStringLiteral("a symbolic link");
+    case ScanError::Found::Folder:
+      return QStringLiteral("a folder");
+    case ScanError::Found::Pipe:
+      return QStringLiteral("a named pipe");
+    case ScanError::Found::Device:
+      return QStringLiteral("a device");
+    case ScanError::Found::Socket:
+      return QStringLiteral("a socket");
+    case ScanError::Found::Nothing:
+      break;
+  }
+  return QStringLiteral("something");
+}
+
 }  // namespace
+
+QString FrameCountText(std::size_t frames) {
+  return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
+}
 
 QString ScanErrorMessage(const ScanError& error) {
   using Kind = ScanError::Kind;
@@ -25,21 +48,32 @@ QString ScanErrorMessage(const ScanError& error) {
       error.file == ScanError::File::Log ? QStringLiteral("log") : QStringLiteral("report");
   const QString path = QuotedPath(error.path);
   const QString reason = SystemReason(error.errorNumber);
+  const QString held = QStringLiteral("; it holds ") + FrameCountText(error.frames);
   switch (error.kind) {
     case Kind::CannotOpen:
     case Kind::CannotRead:
-    case Kind::OutOfMemory:
       return QStringLiteral("Cannot read the %1 %2").arg(file, path) + reason;
+    case Kind::OutOfMemory:
+      return QStringLiteral("Not enough memory to hold the frames of %1, %2 read")
+          .arg(path, FrameCountText(error.frames));
     case Kind::CannotCreate:
       return QStringLiteral("The %1 %2 cannot be created").arg(file, path) + reason;
     case Kind::CannotWrite:
-      return QStringLiteral("The %1 %2 could not be written").arg(file, path) + reason;
+      return QStringLiteral("The %1 %2 could not be written").arg(file, path) + reason + held;
     case Kind::Refused:
       return QStringLiteral("No %1 written: %2 is the log itself, and the log is never replaced")
           .arg(file, path);
     case Kind::Incomplete:
       return QStringLiteral("The %1 %2 is incomplete because the log could not be read to its end")
-          .arg(file, path);
+                 .arg(file, path) +
+             held;
+    case Kind::NotAPlainFile:
+      return QStringLiteral("No %1 written: %2 is %3, not a plain file")
+          .arg(file, path, FoundText(error.found));
+    case Kind::InUse:
+      return QStringLiteral("No %1 written: %2 is being written by another scan").arg(file, path);
+    case Kind::Stalled:
+      return QStringLiteral("Scan cancelled: the %1 %2 stopped answering").arg(file, path);
   }
   return {};
 }

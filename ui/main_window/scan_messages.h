@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 
 #include "scan/csv_export.h"
 #include "scan/scan_error.h"
@@ -14,5 +15,8 @@ QString ScanErrorMessage(const ScanError& error);
 // The window's wording of a failed CSV export, naming the file and the system's reason; empty
 // when the export did not fail.
 QString CsvExportMessage(const CsvResult& result);
+
+// "1 frame", "2 frames".
+QString FrameCountText(std::size_t frames);
 
 }  // namespace tolvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+// Sanitizers reserve and take memory of their own, and do not let an allocation fail quietly:
+// tests of the scan under an address-space limit cannot run under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kUnderSanitizer = true;
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+
+// Runs `body` in a child process of its own, for what must not reach the test process: resource
+// limits, another user. The child's answer comes back as text; a child that ended otherwise
+// answers how it ended. Tests compare answers in the parent, where failures are recorded.
+inline std::string InChildProcess(const std::function<std::string()>& body) {
+  int channel[2];
+  if (::pipe(channel) != 0) return "no pipe to a child";
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t child = ::fork();
+  if (child < 0) return "no child process";
+  if (child == 0) {
+    ::close(channel[0]);
+    const std::string answer = body();
+    for (std::size_t done = 0; done < answer.size();) {
+      const ssize_t written = ::write(channel[1], answer.data() + done, answer.size() - done);
+      if (written <= 0) ::_exit(1);
+      done += static_cast<std::size_t>(written);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status))
+    return answer + "[ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+  if (WEXITSTATUS(status) != 0)
+    return answer + "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
+  return answer;
+}
+
+// Lowers one of the calling process's limits, soft and hard; false when it cannot.
+inline bool LimitTo(int resource, rlim_t value) {
+  const rlimit limit{value, value};
+  return ::setrlimit(resource, &limit) == 0;
+}
+
+// The address space the calling process has reserved, as `ulimit -v` counts it; 0 where the
+// system does not tell.
+inline std::size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
