@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -63,6 +64,9 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   tolvane::ApplyProgramIdentity();
   const QString log = ProcessCommandLine(app);
+  // Past a file-size limit a report's write fails with EFBIG and is told like any failed write,
+  // instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   tolvane::Form1 window;
   QObject::connect(&window, &tolvane::Form1::infoRequested, [] { tolvane::ShowInfoWindow(); });
   window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),

@@ -352,9 +352,8 @@ void Form1::FinishScan(const ScanResult& result) {
   }
   SelectChannel(0);
   if (result.outcome == ScanResult::Outcome::Cancelled) {
-    ShowInPathBox(QStringLiteral("scan cancelled after %1 frames: %2")
-                      .arg(result.frameCount)
-                      .arg(session_.Path()));
+    ShowInPathBox(QStringLiteral("scan cancelled after %1: %2")
+                      .arg(FrameCountText(result.frameCount), session_.Path()));
   }
 }
 

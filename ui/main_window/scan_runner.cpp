@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -15,6 +16,27 @@ ScanResult LogFailed(ScanError error) {
   return result;
 }
 
+// One scan, with all it uses, shared with the thread that runs it.
+struct ScanJob {
+  LogScanner scanner;
+  std::string logPath;
+  ScanOptions options;
+  FrameStore frames;
+  ScanResult result;
+
+  void Scan(const WorkProgress& progress) {
+    options.progress = progress;
+    // A scan that throws has left the store as it was.
+    try {
+      result = scanner(logPath, frames, options);
+    } catch (const std::bad_alloc&) {
+      result = LogFailed({ScanError::File::Log, ScanError::Kind::OutOfMemory, logPath, ENOMEM});
+    } catch (const std::exception&) {
+      result = LogFailed({ScanError::File::Log, ScanError::Kind::CannotRead, logPath});
+    }
+  }
+};
+
 }  // namespace
 
 ScanRunner::ScanRunner(QWidget* window, LogScanner scanner)
@@ -22,19 +44,17 @@ ScanRunner::ScanRunner(QWidget* window, LogScanner scanner)
 
 ScanResult ScanRunner::Run(const std::string& logPath, FrameStore& store, ScanOptions options,
                            const QString& logName) {
-  ScanResult result;
-  work_.Run(QStringLiteral("Reading %1").arg(logName), [&](const WorkProgress& progress) {
-    options.progress = progress;
-    // A scan that throws has left the store as it was.
-    try {
-      result = scanner_(logPath, store, options);
-    } catch (const std::bad_alloc&) {
-      result = LogFailed({ScanError::File::Log, ScanError::Kind::OutOfMemory, logPath, ENOMEM});
-    } catch (const std::exception&) {
-      result = LogFailed({ScanError::File::Log, ScanError::Kind::CannotRead, logPath});
-    }
-  });
-  return result;
+  const auto job =
+      std::make_shared<ScanJob>(ScanJob{scanner_, logPath, std::move(options), {}, {}});
+  const BackgroundWork::Parting parting = work_.Run(
+      QStringLiteral("Reading %1").arg(logName),
+      [job](const WorkProgress& progress) { job->Scan(progress); },
+      BackgroundWork::AfterCancel::LeaveIfStuck);
+  if (parting == BackgroundWork::Parting::LeftBehind) {
+    return LogFailed({ScanError::File::Log, ScanError::Kind::Stalled, logPath});
+  }
+  if (job->result.WasLogRead()) store = std::move(job->frames);
+  return job->result;
 }
 
 }  // namespace tolvane
