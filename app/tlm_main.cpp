@@ -1,4 +1,5 @@
-// tolvane-tlm: writes the TLM reports of ground-station logs without opening the window.
+// tolvane-tlm: writes the TLM reports (and CSV files) of ground-station logs without opening the
+// window.
 
 #include <cerrno>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "model/program_info.h"
+#include "scan/csv_export.h"
 #include "scan/log_scan.h"
 #include "ui/common/decimal_separator.h"
 
@@ -19,11 +21,12 @@ constexpr int kExitUsage = 2;
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "Usage: tolvane-tlm [--no-report] [--] LOG...\n"
+      "Usage: tolvane-tlm [--no-report] [--csv] [--] LOG...\n"
       "Finds the telemetry frames in each ground-station log and writes the decoded TLM\n"
       "report beside it (the log's name up to its first \".\", then \".tlm\").\n"
       "\n"
-      "  --no-report  scan and count the frames, write nothing\n"
+      "  --no-report  write no report: scan and count the frames\n"
+      "  --csv        also write the frames as CSV beside each log (\".csv\" for \".tlm\")\n"
       "  --           end of the options: every argument after it is a log\n"
       "  --help       show this help\n"
       "  --version    show the version\n",
@@ -90,17 +93,101 @@ std::string Message(const tolvane::ScanError& error) {
   return {};
 }
 
+// The tool's wording of a CSV file that was not written.
+std::string Message(const tolvane::CsvResult& csv) {
+  using Failure = tolvane::CsvResult::Failure;
+  const std::string path = "\"" + csv.path + "\"";
+  const std::string reason =
+      csv.errorNumber != 0 ? std::string(": ") + std::strerror(csv.errorNumber) : "";
+  switch (csv.failure) {
+    case Failure::Refused:
+      return "No CSV file written: " + path + " is the log itself, and the log is never replaced";
+    case Failure::CannotCreate:
+      return "The CSV file " + path + " cannot be created" + reason;
+    case Failure::CannotWrite:
+      return "The CSV file " + path + " could not be written" + reason;
+    case Failure::CannotReplace:
+      return "The CSV file " + path + " could not be put in place" + reason;
+    case Failure::None:
+      break;
+  }
+  return "The CSV file " + path + " was not written, because the log could not be read to its end";
+}
+
+void PrintMessage(const std::string& message) {
+  std::fprintf(stderr, "tolvane-tlm: %s\n", message.c_str());
+}
+
 // Prints the error, if any; returns whether there was one.
 bool PrintError(const std::optional<tolvane::ScanError>& error) {
   if (!error) return false;
-  std::fprintf(stderr, "tolvane-tlm: %s\n", Message(*error).c_str());
+  PrintMessage(Message(*error));
   return true;
 }
 
 struct Arguments {
   bool writeReport = true;
+  bool writeCsv = false;
   std::vector<std::string> logs;
 };
+
+// The CSV file of one log, written as its frames are decoded. It is begun with the first frame,
+// so a log that cannot be read leaves an earlier file of that name as it was, and put in place
+// only when the whole log was read.
+class LogCsv {
+ public:
+  LogCsv(const std::string& log, bool wanted) : log_(log), wanted_(wanted) {}
+
+  void Append(const tolvane::FrameRecord& frame) {
+    if (!wanted_) return;
+    Begin();
+    writer_.Append(frame);
+  }
+
+  // What became of the CSV, once the scan has ended: nothing when none was asked for or the log
+  // could not be read before the first frame.
+  std::optional<tolvane::CsvResult> Finish(bool logRead) {
+    if (!wanted_) return std::nullopt;
+    if (logRead) {
+      Begin();  // a log without frames gives a CSV of the header row
+      return writer_.Finish();
+    }
+    if (!begun_) return std::nullopt;
+    return writer_.Cancel();
+  }
+
+ private:
+  void Begin() {
+    if (!begun_) writer_.Begin(tolvane::CsvPath(log_), log_);
+    begun_ = true;
+  }
+
+  const std::string& log_;
+  const bool wanted_;
+  bool begun_ = false;
+  tolvane::CsvWriter writer_;
+};
+
+// Scans one log, writes what was asked for and prints what became of it; false on any failure.
+bool ScanOneLog(const std::string& log, const Arguments& arguments,
+                const tolvane::ScanOptions& options) {
+  // Each frame is written and forgotten: the tool needs the same memory for any log.
+  LogCsv csv(log, arguments.writeCsv);
+  const tolvane::ScanResult result = tolvane::StreamLog(
+      log, [&csv](const tolvane::FrameRecord& frame) { csv.Append(frame); }, options);
+  const std::optional<tolvane::CsvResult> csvResult = csv.Finish(result.WasLogRead());
+  const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
+  if (result.WasLogRead()) {
+    std::string line = log + ": " + FrameCountText(result.frameCount);
+    if (!result.reportPath.empty() && !result.reportError) line += ", report " + result.reportPath;
+    if (csvWritten) line += ", CSV " + csvResult->path;
+    std::printf("%s\n", line.c_str());
+  }
+  const bool logFailed = PrintError(result.logError);
+  const bool reportFailed = PrintError(result.reportError);
+  if (csvResult && !csvWritten) PrintMessage(Message(*csvResult));
+  return !logFailed && !reportFailed && (!csvResult || csvWritten);
+}
 
 // Parses the command line and scans the logs; the exit status.
 int Run(int argc, char** argv) {
@@ -120,6 +207,8 @@ int Run(int argc, char** argv) {
       return 0;
     } else if (argument == "--no-report") {
       arguments.writeReport = false;
+    } else if (argument == "--csv") {
+      arguments.writeCsv = true;
     } else {
       std::fprintf(stderr, "tolvane-tlm: unknown option \"%s\"\n", argument.c_str());
       PrintUsage(stderr);
@@ -136,21 +225,7 @@ int Run(int argc, char** argv) {
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
   int status = 0;
   for (const std::string& log : arguments.logs) {
-    // Each frame is written to the report and forgotten: the tool needs the same memory for
-    // any log.
-    const tolvane::ScanResult result = tolvane::StreamLog(
-        log, [](const tolvane::FrameRecord&) {}, options);
-    if (result.WasLogRead()) {
-      const std::string count = FrameCountText(result.frameCount);
-      if (result.reportPath.empty() || result.reportError) {
-        std::printf("%s: %s\n", log.c_str(), count.c_str());
-      } else {
-        std::printf("%s: %s, report %s\n", log.c_str(), count.c_str(), result.reportPath.c_str());
-      }
-    }
-    const bool logFailed = PrintError(result.logError);
-    const bool reportFailed = PrintError(result.reportError);
-    if (logFailed || reportFailed) status = kExitFailure;
+    if (!ScanOneLog(log, arguments, options)) status = kExitFailure;
   }
   return status;
 }

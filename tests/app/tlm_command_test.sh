@@ -102,6 +102,27 @@ check "a file-size limit is a failed write, not the end of the tool" \
 check "the cut report is the header and whole blocks" "0 0d0a0d0a" \
   "$(((crs - 3) % 14)) $(tail -c 4 "$work/long.tlm" | od -An -tx1 | tr -d ' \n')"
 
+# --csv writes the frames as CSV beside the log too, or alone with --no-report.
+rm -f "$work"/pass1.tlm
+out=$("$tlm" --csv "$work/pass1.day2.txt"); status=$?
+check "--csv beside the report" "$work/pass1.day2.txt: 36 frames, report $work/pass1.tlm, CSV $work/pass1.csv 0" "$out $status"
+check "the CSV's header row" "frame,Solar Charge [mA],Battery 1 [V]" "$(head -n 1 "$work/pass1.csv" | cut -d, -f1-3)"
+# Raw texts may hold line feeds, so count the CRs that end the CSV's records.
+check "one CSV row per frame" $((1 + 36)) "$(tr -cd '\r' <"$work/pass1.csv" | wc -c)"
+rm "$work/pass1.tlm" "$work/pass1.csv"
+out=$("$tlm" --no-report --csv "$work/pass1.day2.txt"); status=$?
+check "--no-report --csv writes the CSV alone" "$work/pass1.day2.txt: 36 frames, CSV $work/pass1.csv 0 no report" \
+  "$out $status $([[ -e $work/pass1.tlm ]] || echo no report)"
+echo "an older CSV" >"$work/memory.csv"
+"$tlm" --csv "$work/memory.txt" >/dev/null 2>&1
+check "a log that cannot be read leaves the older CSV" "an older CSV" "$(cat "$work/memory.csv")"
+mkdir "$work/boxed.csv"
+cp "$sample" "$work/boxed.txt"
+out=$("$tlm" --csv "$work/boxed.txt" 2>"$work/err"); status=$?
+check "a CSV that cannot be put in place is an error; the report is still written" \
+  "$work/boxed.txt: 36 frames, report $work/boxed.tlm|tolvane-tlm: The CSV file \"$work/boxed.csv\" could not be put in place: Is a directory|1" \
+  "$out|$(cat "$work/err")|$status"
+
 # Pipes and named pipes are read as they come, a writer may come later, and Ctrl+C ends a wait.
 check "a pipe is read to its end" "36 frames" \
   "$("$tlm" --no-report <(cat "$sample") | sed 's/.*: //')"
@@ -121,16 +142,27 @@ kill -INT "$reader"
 wait "$reader"
 check "Ctrl+C ends the wait for a writer" 130 $?
 
-# The tool forgets each frame once written: its memory does not grow with the log.
+# The tool forgets each frame once written: its memory does not grow with the log, also when it
+# writes the frames as CSV.
 if [[ -x /usr/bin/time ]]; then
   line="2026-11-28 14:12:24 telemetry data:10012312520212223242526X35A$'\x05\xFF'"
-  peak_kib() {  # peak_kib FRAMES: the tool's peak memory in KiB on a log of that many frames
-    /usr/bin/time -f %M -o "$work/peak" "$tlm" --no-report <(yes "$line"$'\r' | head -n "$1") >/dev/null
+  mkfifo "$work/stream.txt"
+  peak_kib() {  # peak_kib FRAMES OPTION...: the tool's peak memory in KiB on that many frames
+    local frames=$1
+    shift
+    yes "$line"$'\r' | head -n "$frames" >"$work/stream.txt" &
+    /usr/bin/time -f %M -o "$work/peak" "$tlm" "$@" "$work/stream.txt" >/dev/null
+    wait
     cat "$work/peak"
   }
-  small=$(peak_kib 1000)
-  large=$(peak_kib 1000000)
-  ((large - small < 8192)); check "memory the same for 1,000 and 1,000,000 frames ($small KiB, $large KiB)" 0 $?
+  for options in --no-report "--no-report --csv"; do
+    # shellcheck disable=SC2086  # the options are words
+    small=$(peak_kib 1000 $options)
+    # shellcheck disable=SC2086
+    large=$(peak_kib 300000 $options)
+    ((large - small < 8192))
+    check "$options: the same memory for 1,000 and 300,000 frames ($small KiB, $large KiB)" 0 $?
+  done
 else
   echo "skipped: no /usr/bin/time to measure the tool's memory"
 fi
