@@ -93,12 +93,15 @@ bool CsvPipeline::HandOver() {
   Chunk& chunk = chunks_[handedOver_ % kChunks];
   chunk.firstNumber = rowsHandedOver_ + 1;
   rowsHandedOver_ += chunk.count;
+  // error_ is read under the lock only: the threads write it.
+  bool written = true;
   if (threads_.empty()) {
     const std::size_t size = FormatRows(handedOver_, workers_[0]);
     const int error = WriteAll(fd_, workers_[0].text.get(), size);
     const std::lock_guard lock(mutex_);
     error_ = error;
     written_ = ++handedOver_;
+    written = error == 0;
   } else {
     std::unique_lock lock(mutex_);
     ++handedOver_;
@@ -109,7 +112,7 @@ bool CsvPipeline::HandOver() {
   Chunk& next = chunks_[handedOver_ % kChunks];
   next.count = 0;
   next.store = nullptr;
-  return error_ == 0;
+  return written;
 }
 
 // Takes chunks first, first + step, ...
