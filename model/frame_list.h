@@ -11,4 +11,9 @@ constexpr std::uint64_t FrameOfEntry(std::uint64_t entry) {
   return entry + 1;
 }
 
+// The entry that names frame `frame` (from 1).
+constexpr std::uint64_t EntryOfFrame(std::uint64_t frame) {
+  return frame - 1;
+}
+
 }  // namespace tolvane

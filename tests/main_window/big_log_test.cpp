@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -57,38 +58,61 @@ TEST_F(ScanInterruptTest, TheWindowIsBusyAndTakesNoInputWhileTheScanRuns) {
 
 using CancelledScanTest = ScanInterruptTest;
 
+// Cancel by the mouse, by Space on the Cancel button, or by Escape anywhere in the dialog.
 TEST_F(CancelledScanTest, KeepsTheFramesReadSoFarAndAValidReport) {
   window_.SetProgressDelay(std::chrono::milliseconds(0));
-  duringScan_ = [this] {
-    ASSERT_TRUE(QTest::qWaitFor([this] {
-      auto* dialog = window_.findChild<QProgressDialog*>();
-      return dialog != nullptr && dialog->isVisible();
-    }));
-    QTest::mouseClick(window_.findChild<QProgressDialog*>()->findChild<QPushButton*>(),
-                      Qt::LeftButton);
+  window_.show();
+  const std::function<void(QProgressDialog&)> ways[] = {
+      [](QProgressDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+      },
+      [](QProgressDialog& dialog) {
+        QTest::keyClick(dialog.findChild<QPushButton*>(), Qt::Key_Space);
+      },
+      [](QProgressDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      },
   };
   constexpr std::size_t kFrames = 40000;  // several blocks of the scan's reading
   const QString path = WriteLog("season.txt", NumberedLog(kFrames));
+  for (const auto& cancel : ways) {
+    SCOPED_TRACE(&cancel - ways);
+    interrupted_ = false;
+    script_->cancelNotes.clear();
+    duringScan_ = [this, &cancel] {
+      QProgressDialog* dialog = nullptr;
+      ASSERT_TRUE(QTest::qWaitFor([this, &dialog] {
+        dialog = window_.findChild<QProgressDialog*>();
+        return dialog != nullptr && dialog->isVisible();
+      }));
+      cancel(*dialog);
+    };
 
-  Open(path);
+    Open(path);
 
-  const std::size_t kept = window_.Frames().FrameCount();
-  ASSERT_TRUE(interrupted_);
-  ASSERT_GT(kept, 0u);
-  ASSERT_LT(kept, kFrames);
-  EXPECT_EQ(Text("Text3_1"),
-            QStringLiteral("scan cancelled after %1 frames: %2").arg(kept).arg(path));
-  EXPECT_EQ(Selector()->count(), static_cast<int>(kept));
-  EXPECT_EQ(Text("Text2"), QStringLiteral("#1/%1").arg(kept));
-  EXPECT_EQ(Chart()->RowCount(), kept);
-  EXPECT_EQ(window_.findChild<QProgressDialog*>(), nullptr);
+    const std::size_t kept = window_.Frames().FrameCount();
+    ASSERT_TRUE(interrupted_);
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, kFrames);
+    EXPECT_EQ(Text("Text3_1"), path);
+    EXPECT_EQ(script_->cancelNotes,
+              QStringList{QStringLiteral("scan cancelled after %1 frames: %2\nThe TLM report "
+                                         "\"%3\" holds %1 frames.")
+                              .arg(kept)
+                              .arg(path, PathIn("season.tlm"))});
+    EXPECT_EQ(Selector()->count(), static_cast<int>(kept));
+    EXPECT_EQ(Text("Text2"), QStringLiteral("#1/%1").arg(kept));
+    EXPECT_EQ(Chart()->RowCount(), kept);
+    EXPECT_EQ(window_.findChild<QProgressDialog*>(), nullptr);
 
-  std::string expected = TlmHeader();
-  char block[kTlmBlockMax];
-  for (std::size_t k = 1; k <= kept; ++k) {
-    expected.append(block, FormatTlmBlock(block, window_.Frames().Frame(k), '.'));
+    std::string expected = TlmHeader();
+    char block[kTlmBlockMax];
+    for (std::size_t k = 1; k <= kept; ++k) {
+      expected.append(block, FormatTlmBlock(block, window_.Frames().Frame(k), '.'));
+    }
+    EXPECT_TRUE(SameBytes(expected, ReadFile(PathIn("season.tlm"))));
   }
-  EXPECT_TRUE(SameBytes(expected, ReadFile(PathIn("season.tlm"))));
 }
 
 class BigLogTest : public WindowTest {};
@@ -111,10 +135,10 @@ TEST_F(BigLogTest, PagesThroughTwoHundredThousandFramesByKeyboard) {
     Qt::Key key;
     int entry;
   } presses[] = {{Qt::Key_End, kFrames},
-                 {Qt::Key_PageUp, kFrames - 1},
+                 {Qt::Key_PageUp, kFrames - kFrames / 10},
                  {Qt::Key_Home, 1},
-                 {Qt::Key_PageDown, 2},
-                 {Qt::Key_Down, 3}};
+                 {Qt::Key_PageDown, 1 + kFrames / 10},
+                 {Qt::Key_Down, 2 + kFrames / 10}};
   for (const auto& press : presses) {
     QTest::keyClick(Selector(), press.key);
     EXPECT_EQ(Text("Text2"), QStringLiteral("#%1/%2").arg(press.entry).arg(kFrames));

@@ -36,12 +36,15 @@ TEST_F(CommandLineLogTest, AMissingLogIsToldAsTheOpenCommandTellsIt) {
   OpenCommandLineLog(window_, "missing.txt");
   window_.show();
   QTRY_COMPARE(scannedLogs_.size(), 1u);
-  const QString told = Text("Text3_1");
+  ASSERT_EQ(script_->logWarnings.size(), 1);
+  const QString told = script_->logWarnings[0];
+  EXPECT_TRUE(Text("Text3_1").isEmpty());  // no log's frames in view
 
   Open(PathIn("missing.txt"));
 
-  EXPECT_EQ(told, Text("Text3_1"));
+  EXPECT_EQ(script_->logWarnings, QStringList({told, told}));
   EXPECT_TRUE(told.contains(PathIn("missing.txt"))) << told.toStdString();
+  EXPECT_TRUE(Text("Text3_1").isEmpty());
   EXPECT_EQ(Selector()->count(), 0);
 }
 

@@ -69,11 +69,11 @@ TEST_F(Form1Test, StartsWithTheChannelPanelAndNothingElse) {
   EXPECT_EQ(Chart()->RowCount(), 0u);
   EXPECT_TRUE(Action("WriteTLMFile")->isCheckable());
   EXPECT_TRUE(Action("WriteTLMFile")->isChecked());
-  EXPECT_EQ(Find<QMenu>("MnuFile")->title(), "File");
-  EXPECT_EQ(Find<QMenu>("MnuSettings")->title(), "Settings");
+  EXPECT_EQ(Shown(Find<QMenu>("MnuFile")->title()), "File");
+  EXPECT_EQ(Shown(Find<QMenu>("MnuSettings")->title()), "Settings");
   EXPECT_EQ(Action("MenuTextFileOpen")->text(), "Open Text File");
   EXPECT_EQ(Action("MenuFileExit")->text(), "Exit");
-  EXPECT_EQ(Action("MnuInfo")->text(), "Info");
+  EXPECT_EQ(Shown(Action("MnuInfo")->text()), "Info");
   EXPECT_EQ(Chart()->toolTip(), "graphical value");
 }
 
@@ -282,13 +282,17 @@ TEST_F(Form1Test, ALogWithoutFramesSaysSoAndKeepsTheRestOfTheView) {
 }
 
 TEST_F(Form1Test, AnUnreadableLogIsNamedAndThePreviousLogStaysInView) {
-  OpenTwelveFrames();
+  const QString previous = OpenTwelveFrames();
   Selector()->setCurrentIndex(4);
   const QString missing = PathIn("missing.txt");
 
   Open(missing);
 
-  EXPECT_TRUE(Text("Text3_1").contains(missing)) << Text("Text3_1").toStdString();
+  EXPECT_EQ(
+      script_->logWarnings,
+      QStringList{
+          QStringLiteral("Cannot read the log \"%1\": No such file or directory").arg(missing)});
+  EXPECT_EQ(Text("Text3_1"), previous);
   EXPECT_EQ(Selector()->count(), 12);
   EXPECT_EQ(Text("Text2"), "#5/12");
   ExpectFrameShown(5);
@@ -340,7 +344,7 @@ TEST_F(Form1Test, AReportThatCannotBeWrittenIsToldAndTheFramesStillShown) {
 }
 
 TEST_F(Form1Test, ALogThatCannotBeReadIsNamedAndItsOlderReportKept) {
-  OpenTwelveFrames();
+  const QString previous = OpenTwelveFrames();
   // This process's memory opens as a file but fails on its first read.
   const QString log = PathIn("memory.txt");
   ASSERT_TRUE(QFile::link("/proc/self/mem", log));
@@ -349,10 +353,11 @@ TEST_F(Form1Test, ALogThatCannotBeReadIsNamedAndItsOlderReportKept) {
 
   Open(log);
 
-  EXPECT_EQ(Text("Text3_1"),
-            QStringLiteral("Cannot read the log \"%1\": Input/output error").arg(log));
+  EXPECT_EQ(script_->logWarnings,
+            QStringList{QStringLiteral("Cannot read the log \"%1\": Input/output error").arg(log)});
   EXPECT_TRUE(script_->reportWarnings.empty());
   EXPECT_EQ(ReadFile(PathIn("memory.tlm")), "an older report");
+  EXPECT_EQ(Text("Text3_1"), previous);
   EXPECT_EQ(Selector()->count(), 12);
 }
 

@@ -89,5 +89,48 @@ TEST(ScanMessagesTest, CountFramesInTheSingularAndThePlural) {
   EXPECT_EQ(FrameCountText(2), "2 frames");
 }
 
+ScanResult WithReport(std::size_t frames, std::optional<ScanError> reportError = {}) {
+  ScanResult result;
+  result.frameCount = frames;
+  result.reportPath = "/logs/pass.tlm";
+  result.reportError = std::move(reportError);
+  return result;
+}
+
+// What the window tells of a scan's report, and of a cancelled scan.
+TEST(ScanMessagesTest, TellWhatBecameOfTheReport) {
+  using File = ScanError::File;
+  using Kind = ScanError::Kind;
+  const ScanError refused{File::Report, Kind::Refused, "/logs/pass.tlm"};
+  const ScanError cannotWrite{File::Report, Kind::CannotWrite, "/logs/pass.tlm", ENOSPC, 5};
+  const struct {
+    ScanResult result;
+    const char* outcome;
+    const char* cancelled;
+  } cases[] = {
+      {WithReport(12), "The TLM report \"/logs/pass.tlm\" holds 12 frames.",
+       "scan cancelled after 12 frames: /logs/pass.txt\n"
+       "The TLM report \"/logs/pass.tlm\" holds 12 frames."},
+      {WithReport(1), "The TLM report \"/logs/pass.tlm\" holds 1 frame.",
+       "scan cancelled after 1 frame: /logs/pass.txt\n"
+       "The TLM report \"/logs/pass.tlm\" holds 1 frame."},
+      {ScanResult{}, "", "scan cancelled after 0 frames: /logs/pass.txt"},
+      {WithReport(12, refused),
+       "No report written: \"/logs/pass.tlm\" is the log itself, and the log is never replaced",
+       "scan cancelled after 12 frames: /logs/pass.txt"},
+      {WithReport(12, cannotWrite),
+       "The report \"/logs/pass.tlm\" could not be written: No space left on device; it holds 5 "
+       "frames",
+       "scan cancelled after 12 frames: /logs/pass.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReportOutcomeMessage(c.result), QString::fromUtf8(c.outcome));
+    EXPECT_EQ(LogAndReportMessage("/logs/pass.txt", c.result),
+              QStringLiteral("/logs/pass.txt") +
+                  (*c.outcome != 0 ? u'\n' + QString::fromUtf8(c.outcome) : QString()));
+    EXPECT_EQ(ScanCancelledMessage(c.result, "/logs/pass.txt"), QString::fromUtf8(c.cancelled));
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -119,7 +119,10 @@ TEST_F(NamedPipeTest, CancelEndsTheScanOfAPipeThatGivesNothingAndTheWindowGoesOn
 
     EXPECT_FALSE(rescued_) << "the scan did not end within " << kUsableWithin << " ms of Cancel";
     EXPECT_TRUE(busyBar);
-    EXPECT_EQ(Text("Text3_1"), QString::fromLatin1(c.message).arg(pipe));
+    EXPECT_EQ(Text("Text3_1"), pipe);
+    ASSERT_FALSE(script_->cancelNotes.empty());
+    EXPECT_EQ(script_->cancelNotes.back().section(u'\n', 0, 0),
+              QString::fromLatin1(c.message).arg(pipe));
     EXPECT_EQ(window_.findChild<QProgressDialog*>(), nullptr);
     rescue_();
   }
@@ -163,8 +166,10 @@ TEST_F(StalledScanTest, IsLeftBehindAfterCancelAndTheWindowGoesOn) {
   });
 
   EXPECT_FALSE(rescued_) << "the window waited for the scan";
-  EXPECT_EQ(Text("Text3_1"),
-            QStringLiteral("Scan cancelled: the log \"%1\" stopped answering").arg(path));
+  EXPECT_EQ(
+      script_->logWarnings,
+      QStringList{QStringLiteral("Scan cancelled: the log \"%1\" stopped answering").arg(path)});
+  EXPECT_TRUE(Text("Text3_1").isEmpty());  // no log's frames are held
   EXPECT_EQ(Selector()->count(), 0);
   EXPECT_EQ(window_.findChild<QProgressDialog*>(), nullptr);
   EXPECT_TRUE(window_.close());

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -27,12 +28,22 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace tolvane::testing {
 
-// Answers the window's dialogs from a script and records its warnings.
+// A menu caption as the user reads it: the '&' that marks its Alt letter is not shown.
+inline QString Shown(QString caption) {
+  return caption.remove(u'&');
+}
+
+// Answers the window's dialogs from a script and records what they were told and asked.
 struct DialogScript {
-  std::deque<QString> logChoices;  // an empty text is a cancelled dialog
-  std::vector<QString> reportWarnings;
+  std::deque<QString> logChoices;    // an empty text is a cancelled dialog
+  std::deque<QString> frameAnswers;  // the same
+  std::deque<QString> csvChoices;    // the same
+  QStringList reportWarnings;
+  QStringList logWarnings;
+  QStringList cancelNotes;
+  std::vector<qulonglong> frameQuestions;  // the last frame each question offered
+  QStringList noSuchFrameWarnings;
   std::vector<QString> dropMessages;
-  std::deque<QString> csvChoices;  // an empty text is a cancelled dialog
   std::vector<QString> csvOffers;  // the path each CSV dialog offered
   std::vector<QString> exportWarnings;
 };
@@ -55,13 +66,26 @@ class ScriptedDialogs : public UserDialogs {
   void WarnExportFailed(QWidget*, const QString& message) override {
     script_->exportWarnings.push_back(message);
   }
+  void WarnLogFailed(QWidget*, const QString& message) override {
+    script_->logWarnings.push_back(message);
+  }
+  void TellScanCancelled(QWidget*, const QString& message) override {
+    script_->cancelNotes.push_back(message);
+  }
+  QString AskFrameNumber(QWidget*, qulonglong lastFrame) override {
+    script_->frameQuestions.push_back(lastFrame);
+    return Next(script_->frameAnswers);
+  }
+  void WarnNoSuchFrame(QWidget*, const QString& message) override {
+    script_->noSuchFrameWarnings.push_back(message);
+  }
 
  private:
-  static QString Next(std::deque<QString>& choices) {
-    if (choices.empty()) return {};
-    QString choice = choices.front();
-    choices.pop_front();
-    return choice;
+  static QString Next(std::deque<QString>& answers) {
+    if (answers.empty()) return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
 
   std::shared_ptr<DialogScript> script_;

@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include "progress_dialog.h"
+
 namespace tolvane {
 namespace {
 
@@ -153,12 +155,7 @@ BackgroundWork::Parting BackgroundWork::Run(const QString& label, Work work,
   QTimer showProgress;
   showProgress.setSingleShot(true);
   QObject::connect(&showProgress, &QTimer::timeout, [&] {
-    dialog = new QProgressDialog(label, QStringLiteral("Cancel"), 0, kProgressSteps, window_);
-    dialog->setWindowTitle(window_->windowTitle());
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setMinimumDuration(0);
-    dialog->setWindowModality(Qt::WindowModal);
+    dialog = MakeProgressDialog(window_, label, kProgressSteps);
     QObject::connect(dialog, &QProgressDialog::canceled, [&] {
       state->RequestCancel();
       if (afterCancel == AfterCancel::LeaveIfStuck && !giveUp.isActive()) {

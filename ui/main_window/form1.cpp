@@ -21,10 +21,13 @@
 #include "chart/chart_grid.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
+#include "frame_navigator.h"
 #include "log_drop.h"
 #include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "scan_messages.h"
+#include "tab_chain.h"
+#include "top_row.h"
 #include "ui/common/decimal_separator.h"
 #include "ui/common/display_text.h"
 #include "ui/common/form_style.h"
@@ -43,9 +46,11 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
   widget->setPalette(palette);
 }
 
+// The boxes only show texts: a click lets the user select and copy one, and Tab passes them by.
 QLineEdit* MakeBox(QWidget* parent, const QColor& background) {
   auto* box = new QLineEdit(parent);
   box->setReadOnly(true);
+  box->setFocusPolicy(Qt::ClickFocus);
   SetBackground(box, QPalette::Base, background);
   return box;
 }
@@ -83,9 +88,11 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(FormFont(8.25));
-  BuildMenus();
   BuildControls();
+  frameNavigator_ = new FrameNavigator(frameSelector_, *dialogs_, this);
+  BuildMenus();
   ConnectControls();
+  SetTabOrder();
   setFixedSize(kForm1ClientWidth, kForm1ClientHeight + menuBar()->sizeHint().height());
 
   InitChannelTable(channels_);
@@ -101,11 +108,14 @@ void Form1::SetDecimalSeparator(char separator) {
   session_.ForgetChart();
 }
 
+// Menu titles carry '&' before the letter that opens them with Alt; the captions shown stay
+// "File", "Settings" and "Info", with that letter underlined.
 void Form1::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file->addAction(QStringLiteral("Open Text File"));
   open->setObjectName(QStringLiteral("MenuTextFileOpen"));
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this, &Form1::OpenTextFile);
   reload_ = file->addAction(QStringLiteral("Reload"));
   reload_->setObjectName(QStringLiteral("MenuFileReload"));
@@ -115,21 +125,23 @@ void Form1::BuildMenus() {
   exportCsv_->setObjectName(QStringLiteral("MenuFileExportCsv"));
   exportCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   connect(exportCsv_, &QAction::triggered, this, [this] { csvExport_.Run(session_); });
+  file->addAction(frameNavigator_->GoToFrameAction());
   QAction* exit = file->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, qApp, [] {
     QApplication::closeAllWindows();
     QCoreApplication::quit();
   });
 
-  QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
   settings->setObjectName(QStringLiteral("MnuSettings"));
   writeTlmFile_ = settings->addAction(QStringLiteral("Write TLM File"));
   writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
   writeTlmFile_->setCheckable(true);
   writeTlmFile_->setChecked(true);
 
-  QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+  QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
   connect(info, &QAction::triggered, this, &Form1::infoRequested);
 }
@@ -145,6 +157,7 @@ void Form1::BuildControls() {
     control->setGeometry(spec.geometry);
   }
   CollectChannelControls(client);
+  topRow_ = std::make_unique<TopRow>(pathBox_, frameSelector_, positionIndicator_);
 }
 
 QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
@@ -155,10 +168,16 @@ QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
       rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
       return rule;
     }
-    case ControlKind::RawFrameBox:
+    case ControlKind::RawFrameBox: {
       rawFrameBox_ = MakeBox(parent, buttonFace);
-      rawFrameBox_->setFont(FormFont(8.25, QFont::Bold));
+      // A frame is drawn in the form's face alone, so that it is as wide on every machine: bytes
+      // the face has no glyph for, the pictures of control bytes among them, show as its box
+      // instead of a wider glyph from whichever font a machine has for them.
+      QFont frameFont = FormFont(8.25, QFont::Bold);
+      frameFont.setStyleStrategy(QFont::NoFontMerging);
+      rawFrameBox_->setFont(frameFont);
       return rawFrameBox_;
+    }
     case ControlKind::PathBox:
       pathBox_ = MakeBox(parent, buttonFace);
       SetBackground(pathBox_, QPalette::Text, Qt::black);
@@ -188,6 +207,7 @@ QWidget* Form1::MakeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::ChartFrame: {
       auto* frame = new QGroupBox(spec.text, parent);
       frame->setFont(FormFont(8.25, QFont::Bold));
+      DrawCaptionOnFrameLine(frame);
       if (spec.kind == ControlKind::ChartFrame) chartFrame_ = frame;
       return frame;
     }
@@ -243,6 +263,14 @@ void Form1::EnableLogCommands() {
   exportCsv_->setEnabled(frameList_->EntryCount() > 0);
 }
 
+// Tab runs from the frame selector through the channel buttons in channel order: the left
+// column, then the right.
+void Form1::SetTabOrder() {
+  std::vector<QWidget*> chain = {frameSelector_};
+  chain.insert(chain.end(), channelButtons_.begin(), channelButtons_.end());
+  new TabChain(std::move(chain), this);
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
   // A scan or an export uses this window's frame store on other threads until it ends.
   if (IsBusy()) {
@@ -266,13 +294,24 @@ void Form1::RefreshPanel() {
 void Form1::BeginOpen(const QString& logPath) {
   InitChannelTable(channels_);
   RefreshPanel();
-  ShowInPathBox(logPath);
+  ShowInPathBox(logPath, logPath);
 }
 
-void Form1::ShowInPathBox(const QString& text) {
+// A long path shows its end, the file name; the tooltip holds it whole.
+void Form1::ShowInPathBox(const QString& text, const QString& toolTip) {
   pathBox_->setText(text);
-  pathBox_->setCursorPosition(0);
-  pathBox_->setToolTip(text);
+  pathBox_->setCursorPosition(static_cast<int>(text.size()));
+  pathBox_->setToolTip(toolTip);
+}
+
+// The path box names the log whose frames the window holds, or says that it had none, and its
+// tooltip tells where the log's report went.
+void Form1::ShowHeldLogInPathBox() {
+  const ScanResult& scan = session_.HeldScan();
+  const QString& path = session_.Path();
+  const bool foundNone = scan.outcome == ScanResult::Outcome::Completed && scan.frameCount == 0;
+  ShowInPathBox(foundNone && !path.isEmpty() ? kNoFramesMessage : path,
+                LogAndReportMessage(path, scan));
 }
 
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
@@ -293,6 +332,15 @@ void Form1::OpenLog(const QString& logPath) {
   const ScanResult result = ScanIntoSession(logPath);
   FinishScan(result);
   QGuiApplication::restoreOverrideCursor();
+  TellScanOutcome(result, logPath);
+}
+
+// Failures and a cancel are told in dialogs that show their whole texts.
+void Form1::TellScanOutcome(const ScanResult& result, const QString& logPath) {
+  if (result.logError) dialogs_->WarnLogFailed(this, ScanErrorMessage(*result.logError));
+  if (result.outcome == ScanResult::Outcome::Cancelled) {
+    dialogs_->TellScanCancelled(this, ScanCancelledMessage(result, logPath));
+  }
   if (result.reportError) dialogs_->WarnReportFailed(this, ScanErrorMessage(*result.reportError));
 }
 
@@ -305,6 +353,7 @@ void Form1::ShowFrameListEntries(std::size_t count) {
   frameList_->ShowEntries(count);
   frameSelector_->setCurrentIndex(-1);
   WidenListForEntries(count);
+  topRow_->Fit();
 }
 
 // The drop-down list grows beyond the selector's narrow box to show the longest entry, the last,
@@ -329,32 +378,27 @@ ScanResult Form1::ScanIntoSession(const QString& logPath) {
       scanRunner_.Run(QFile::encodeName(logPath).toStdString(), session_.ScanTarget(), options,
                       QFileInfo(logPath).fileName());
   session_.ScanEnded(logPath, std::move(result));
-  if (!session_.LastScan().WasLogRead()) RestorePreviousLog(keptEntry, session_.LastScan());
+  if (!session_.LastScan().WasLogRead()) RestorePreviousLog(keptEntry);
   return session_.LastScan();
 }
 
 // The log could not be read and the store still holds the previous one: so does the frame view.
-void Form1::RestorePreviousLog(int keptEntry, const ScanResult& result) {
+void Form1::RestorePreviousLog(int keptEntry) {
   ShowFrameListEntries(session_.Frames().FrameCount());
   frameSelector_->setCurrentIndex(keptEntry);
-  ShowInPathBox(ScanErrorMessage(*result.logError));
+  ShowHeldLogInPathBox();
 }
 
 void Form1::FinishScan(const ScanResult& result) {
   if (!result.WasLogRead()) return;
   ShowFrameListEntries(session_.Frames().FrameCount());
-  if (frameList_->EntryCount() == 0) {
-    ShowInPathBox(kNoFramesMessage);
-  } else {
+  if (frameList_->EntryCount() != 0) {
     frameSelector_->setCurrentIndex(0);
     ShowFrame(EntryFrameNumber(0));
     PlotChannel(0);
   }
   SelectChannel(0);
-  if (result.outcome == ScanResult::Outcome::Cancelled) {
-    ShowInPathBox(QStringLiteral("scan cancelled after %1: %2")
-                      .arg(FrameCountText(result.frameCount), session_.Path()));
-  }
+  ShowHeldLogInPathBox();
 }
 
 void Form1::OnFrameSelected(int entry) {
@@ -363,6 +407,7 @@ void Form1::OnFrameSelected(int entry) {
   positionIndicator_->setText(position);
   positionIndicator_->setCursorPosition(0);
   positionIndicator_->setToolTip(position);
+  topRow_->Fit();
   ShowFrame(EntryFrameNumber(entry));
   QCoreApplication::processEvents();
 }

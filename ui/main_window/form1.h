@@ -26,6 +26,8 @@ namespace tolvane {
 
 class ChartGrid;
 class FrameListModel;
+class FrameNavigator;
+class TopRow;
 struct ControlSpec;
 
 // The main window: opens a log, pages through its frames, shows each frame's values, raw text
@@ -70,18 +72,21 @@ class Form1 : public QMainWindow {
   QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
   void CollectChannelControls(QWidget* client);
   void ConnectControls();
+  void SetTabOrder();
   void EnableLogCommands();
   // The Reload command: opens the log whose frames are shown once more.
   void ReloadLog();
 
   void RefreshPanel();
   void BeginOpen(const QString& logPath);
-  void ShowInPathBox(const QString& text);
+  void ShowInPathBox(const QString& text, const QString& toolTip);
+  void ShowHeldLogInPathBox();
   void ShowFrameListEntries(std::size_t count);
   void WidenListForEntries(std::size_t count);
   ScanResult ScanIntoSession(const QString& logPath);
-  void RestorePreviousLog(int keptEntry, const ScanResult& result);
+  void RestorePreviousLog(int keptEntry);
   void FinishScan(const ScanResult& result);
+  void TellScanOutcome(const ScanResult& result, const QString& logPath);
 
   void OnFrameSelected(int entry);
   std::size_t EntryFrameNumber(int entry) const;
@@ -110,6 +115,8 @@ class Form1 : public QMainWindow {
   QGroupBox* chartFrame_ = nullptr;
   ChartGrid* chart_ = nullptr;
   QButtonGroup* channelGroup_ = nullptr;
+  std::unique_ptr<TopRow> topRow_;
+  FrameNavigator* frameNavigator_ = nullptr;
   std::array<QRadioButton*, kChannelCount> channelButtons_{};  // Option1
   std::array<QLabel*, kChannelCount> nameLabels_{};            // Label1
   std::array<QLineEdit*, kChannelCount> valueBoxes_{};         // Text1

@@ -19,13 +19,23 @@ class LogSession {
   const FrameStore& Frames() const { return frames_; }
   // The last scan's result, also when it could not read its log.
   const ScanResult& LastScan() const { return lastScan_; }
+  // The result of the scan that read the frames held.
+  const ScanResult& HeldScan() const { return heldScan_; }
 
   // The store a scan of a new log fills; the scan replaces its frames only when it reads the log.
   FrameStore& ScanTarget() { return frames_; }
   // A scan of `path` into ScanTarget() has ended with `result`.
   void ScanEnded(const QString& path, ScanResult result) {
     lastScan_ = std::move(result);
-    if (!lastScan_.WasLogRead()) return;  // the frames are still those of the log before
+    if (!lastScan_.WasLogRead()) {  // the frames are still those of the log before
+      // A report of the same name now holds what the failed scan wrote.
+      if (lastScan_.reportPath == heldScan_.reportPath) {
+        heldScan_.reportPath.clear();
+        heldScan_.reportError.reset();
+      }
+      return;
+    }
+    heldScan_ = lastScan_;
     path_ = path;
     ++scanNumber_;
   }
@@ -51,6 +61,7 @@ class LogSession {
   QString path_;
   FrameStore frames_;
   ScanResult lastScan_;
+  ScanResult heldScan_;
   // Counts the scans that filled the store, telling the frames of one scan from another's.
   std::size_t scanNumber_ = 0;
   ChartContent chart_;

@@ -36,6 +36,11 @@ QString FoundText(ScanError::Found found) {
   return QStringLiteral("something");
 }
 
+// Sentences on lines of their own; an empty second one is left out.
+QString Lines(const QString& first, const QString& second) {
+  return second.isEmpty() ? first : first + u'\n' + second;
+}
+
 }  // namespace
 
 QString FrameCountText(std::size_t frames) {
@@ -98,6 +103,24 @@ QString CsvExportMessage(const CsvResult& result) {
       return QStringLiteral("The CSV file %1 could not be put in place").arg(path) + reason;
   }
   return {};
+}
+
+QString ReportOutcomeMessage(const ScanResult& result) {
+  if (result.reportError) return ScanErrorMessage(*result.reportError);
+  if (result.reportPath.empty()) return {};
+  return QStringLiteral("The TLM report %1 holds %2.")
+      .arg(QuotedPath(result.reportPath), FrameCountText(result.frameCount));
+}
+
+QString LogAndReportMessage(const QString& logPath, const ScanResult& result) {
+  return Lines(logPath, ReportOutcomeMessage(result));
+}
+
+QString ScanCancelledMessage(const ScanResult& result, const QString& logPath) {
+  const QString cancelled =
+      QStringLiteral("scan cancelled after %1: %2").arg(FrameCountText(result.frameCount), logPath);
+  // A report that failed is told in a warning of its own.
+  return Lines(cancelled, result.reportError ? QString() : ReportOutcomeMessage(result));
 }
 
 }  // namespace tolvane

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "scan/csv_export.h"
+#include "scan/log_scan.h"
 #include "scan/scan_error.h"
 
 namespace tolvane {
@@ -18,5 +19,15 @@ QString CsvExportMessage(const CsvResult& result);
 
 // "1 frame", "2 frames".
 QString FrameCountText(std::size_t frames);
+
+// What became of the scan's TLM report: where it is and how many frames it holds, or why it is
+// missing or incomplete; empty when none was asked for.
+QString ReportOutcomeMessage(const ScanResult& result);
+
+// The log's path, and on a line below what became of its TLM report.
+QString LogAndReportMessage(const QString& logPath, const ScanResult& result);
+
+// What a cancelled scan of `logPath` kept, and where its report is when it was written whole.
+QString ScanCancelledMessage(const ScanResult& result, const QString& logPath);
 
 }  // namespace tolvane

@@ -1,6 +1,7 @@
 #include "user_dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -29,6 +30,23 @@ QString DesktopDialogs::ChooseCsvFile(QWidget* parent, const QString& offeredPat
 
 void DesktopDialogs::WarnExportFailed(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QStringLiteral("Export CSV"), message);
+}
+
+void DesktopDialogs::WarnLogFailed(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Open Text File"), message);
+}
+
+void DesktopDialogs::TellScanCancelled(QWidget* parent, const QString& message) {
+  QMessageBox::information(parent, QStringLiteral("Open Text File"), message);
+}
+
+QString DesktopDialogs::AskFrameNumber(QWidget* parent, qulonglong lastFrame) {
+  return QInputDialog::getText(parent, QStringLiteral("Go to Frame"),
+                               QStringLiteral("Frame number, 1 to %1:").arg(lastFrame));
+}
+
+void DesktopDialogs::WarnNoSuchFrame(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Go to Frame"), message);
 }
 
 }  // namespace tolvane

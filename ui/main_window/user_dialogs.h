@@ -27,9 +27,22 @@ class UserDialogs {
 
   // Tells the user that the CSV export failed and no file was written.
   virtual void WarnExportFailed(QWidget* parent, const QString& message) = 0;
+
+  // Tells the user, in a way that cannot be missed, why the log could not be read.
+  virtual void WarnLogFailed(QWidget* parent, const QString& message) = 0;
+
+  // Tells the user what a scan they cancelled has kept.
+  virtual void TellScanCancelled(QWidget* parent, const QString& message) = 0;
+
+  // The frame number the user typed, to go to one of the frames 1 to `lastFrame`; an empty text
+  // when the dialog was cancelled.
+  virtual QString AskFrameNumber(QWidget* parent, qulonglong lastFrame) = 0;
+
+  // Tells the user that the frame they asked for does not exist.
+  virtual void WarnNoSuchFrame(QWidget* parent, const QString& message) = 0;
 };
 
-// The program's own: Qt's file dialog and message box.
+// The program's own: Qt's file dialog, input dialog and message boxes.
 class DesktopDialogs : public UserDialogs {
  public:
   QString ChooseLogFile(QWidget* parent) override;
@@ -37,6 +50,10 @@ class DesktopDialogs : public UserDialogs {
   void ExplainDrop(QWidget* parent, const QString& message) override;
   QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) override;
   void WarnExportFailed(QWidget* parent, const QString& message) override;
+  void WarnLogFailed(QWidget* parent, const QString& message) override;
+  void TellScanCancelled(QWidget* parent, const QString& message) override;
+  QString AskFrameNumber(QWidget* parent, qulonglong lastFrame) override;
+  void WarnNoSuchFrame(QWidget* parent, const QString& message) override;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+
+class QComboBox;
+class QLineEdit;
+
+namespace tolvane {
+
+// The right end of the window's top row: the path box, the frame selector and the position
+// indicator. The selector and the indicator keep the places the layout gives them while their
+// texts fit; a text too long for its box widens the box to the left, and the path box, which has
+// room to spare, gives up the width.
+class TopRow {
+ public:
+  // Takes the three controls where the layout put them.
+  TopRow(QLineEdit* pathBox, QComboBox* frameSelector, QLineEdit* positionIndicator);
+
+  // Sizes the row for the selector's entries and the indicator's text, for any frame count.
+  void Fit();
+
+ private:
+  QLineEdit* pathBox_;
+  QComboBox* selector_;
+  QLineEdit* indicator_;
+  QRect pathBoxPlace_;
+  QRect selectorPlace_;
+  QRect indicatorPlace_;
+};
+
+}  // namespace tolvane
