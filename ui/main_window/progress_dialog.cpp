@@ -10,14 +10,16 @@
 namespace tolvane {
 namespace {
 
-// The width a title bar needs for `title`: the desktop draws titles in a bold face about the
-// size of the windows' own, beside the window's icon and its buttons.
+// The width a title bar needs for `title`. Desktops draw titles in a bold face up to a quarter
+// larger than the windows' text, beside the window's icon, up to three buttons and the gaps
+// between them, each about a title bar's height wide.
 int TitleBarWidth(const QWidget& dialog, const QString& title) {
   QFont titleFont = QApplication::font();
   titleFont.setBold(true);
-  const int buttonSize = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
-  constexpr int kIconAndButtons = 4;
-  return QFontMetrics(titleFont).horizontalAdvance(title) + kIconAndButtons * buttonSize;
+  const int textWidth = QFontMetrics(titleFont).horizontalAdvance(title) * 5 / 4;
+  const int barHeight = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+  constexpr int kIconButtonsAndGaps = 5;
+  return textWidth + kIconButtonsAndGaps * barHeight;
 }
 
 }  // namespace
