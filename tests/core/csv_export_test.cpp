@@ -425,6 +425,8 @@ TEST(CsvPathTest, NamedLikeTheReport) {
       {"/logs/pass1.day2.txt", "/logs/pass1.csv"},
       {"/my.logs/pass1.txt", "/my.logs/pass1.csv"},
       {"pass1", "pass1.csv"},
+      {"/logs/.hidden.txt", "/logs/.hidden.csv"},
+      {"/logs/.hidden", "/logs/.hidden.csv"},
   };
   for (const auto& [log, csv] : cases) EXPECT_EQ(CsvPath(log), csv) << log;
 }

@@ -70,6 +70,11 @@ TEST(TlmPathTest, CutsTheFileNameAtItsFirstDot) {
       {"/my.logs/pass1", "/my.logs/pass1.tlm"},
       {"pass1.txt", "pass1.tlm"},
       {"/logs/pass1.tlm", "/logs/pass1.tlm"},
+      {"/logs/.hidden.txt", "/logs/.hidden.tlm"},
+      {"/logs/.hidden", "/logs/.hidden.tlm"},
+      {"/logs/.pass1.day2.txt", "/logs/.pass1.tlm"},
+      {".hidden.txt", ".hidden.tlm"},
+      {"/my.logs/.hidden", "/my.logs/.hidden.tlm"},
   };
   for (const auto& [log, report] : cases) EXPECT_EQ(TlmPath(log), report) << log;
 }

@@ -66,6 +66,25 @@ TEST_F(ScanOutcomeTest, ThePathBoxTooltipTellsWhereTheReportWentAndWhatItHolds) 
   EXPECT_EQ(Find<QLineEdit>("Text3_1")->toolTip(), log);
 }
 
+// A leading dot belongs to the log's name, so hidden logs in one folder get reports of their own.
+TEST_F(ScanOutcomeTest, TheReportIsNamedAfterTheLogsNameUpToItsFirstDot) {
+  const std::pair<const char*, const char*> logs[] = {
+      {".hidden.txt", ".hidden.tlm"},
+      {".hidden", ".hidden.tlm"},
+      {".other.log", ".other.tlm"},
+      {"pass1.day2.txt", "pass1.tlm"},
+  };
+  for (const auto& [log, report] : logs) {
+    SCOPED_TRACE(log);
+    const QString path = WriteLog(log, NumberedLog(3));
+    Open(path);
+    EXPECT_EQ(ReadFile(PathIn(report)).rfind("Tolvane-1 Telemetry Decoder", 0), 0u);
+    EXPECT_EQ(Find<QLineEdit>("Text3_1")->toolTip(),
+              path + u'\n' + ReportLine(PathIn(report), 3));
+  }
+  EXPECT_FALSE(QFile::exists(PathIn(".tlm")));
+}
+
 TEST_F(ScanOutcomeTest, AReportThatCannotBeMadeIsToldAndSoIsItsTooltip) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("pass.tlm"));
   const QString log = WriteLog("pass.txt", NumberedLog(12));
