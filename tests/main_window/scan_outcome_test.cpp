@@ -79,8 +79,7 @@ TEST_F(ScanOutcomeTest, TheReportIsNamedAfterTheLogsNameUpToItsFirstDot) {
     const QString path = WriteLog(log, NumberedLog(3));
     Open(path);
     EXPECT_EQ(ReadFile(PathIn(report)).rfind("Tolvane-1 Telemetry Decoder", 0), 0u);
-    EXPECT_EQ(Find<QLineEdit>("Text3_1")->toolTip(),
-              path + u'\n' + ReportLine(PathIn(report), 3));
+    EXPECT_EQ(Find<QLineEdit>("Text3_1")->toolTip(), path + u'\n' + ReportLine(PathIn(report), 3));
   }
   EXPECT_FALSE(QFile::exists(PathIn(".tlm")));
 }
