@@ -101,14 +101,22 @@ FrameRecord FrameStore::Frame(std::size_t number) const {
 }
 
 void FrameStore::Append(const FrameRecord& frame) {
-  const std::size_t slot = count_ % kChunkFrames;
-  if (slot == 0 && count_ / kChunkFrames == chunks_.size()) AddChunk();
-  char* const chunk = chunks_[count_ / kChunkFrames].get();
+  if (count_ % kChunkFrames == 0 && count_ / kChunkFrames == chunks_.size()) AddChunk();
+  Put(count_, frame);
+  ++count_;
+}
+
+void FrameStore::ReplaceLast(const FrameRecord& frame) {
+  Put(count_ - 1, frame);
+}
+
+void FrameStore::Put(std::size_t index, const FrameRecord& frame) {
+  char* const chunk = chunks_[index / kChunkFrames].get();
+  const std::size_t slot = index % kChunkFrames;
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
     ValueColumn(chunk, channel)[slot] = frame.Values[channel];
   std::memcpy(RawText(chunk, slot), frame.RawBytes.data(), kFrameTextLength);
   *RawLength(chunk, slot) = frame.RawLength;
-  ++count_;
 }
 
 void FrameStore::Clear() {

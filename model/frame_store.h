@@ -74,6 +74,8 @@ class FrameStore {
   };
 
   void Append(const FrameRecord& frame);
+  // The last frame, read again once the rest of its line arrived; the store must hold a frame.
+  void ReplaceLast(const FrameRecord& frame);
   void Clear();
 
   // Bytes held for frames, for memory accounting.
@@ -108,6 +110,7 @@ class FrameStore {
   static std::uint8_t* RawLength(char* chunk, std::size_t slot) {
     return reinterpret_cast<std::uint8_t*>(RawText(chunk, kChunkFrames)) + slot;
   }
+  void Put(std::size_t index, const FrameRecord& frame);
   static Chunk AllocateChunk();
   static Chunk PrepareChunk();
   void AddChunk();

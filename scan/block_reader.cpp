@@ -24,6 +24,8 @@ int LogFile::Open(const std::string& path) {
   if (::fstat(fd_, &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   regular_ = S_ISREG(info.st_mode);
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
   if (regular_) {
     size_ = static_cast<std::uint64_t>(info.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "log_position.h"
+
 namespace tolvane {
 
 // Asked now and then while a read waits for bytes that have not come; false stops the wait.
@@ -35,6 +37,9 @@ class LogFile {
   // The file's size when it is a regular file, else 0: a pipe's or a device's is unknown.
   std::uint64_t Size() const { return size_; }
 
+  // This file, `bytes` bytes into it.
+  LogPosition PositionAt(std::uint64_t bytes) const { return {device_, inode_, bytes}; }
+
   static constexpr int kWaitSliceMs = 50;
 
  private:
@@ -43,6 +48,8 @@ class LogFile {
   int fd_ = -1;
   bool regular_ = false;
   std::uint64_t size_ = 0;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 };
 
 // Reads a file on a thread of its own, a few blocks ahead of its reader, so that copying the

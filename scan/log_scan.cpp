@@ -14,16 +14,12 @@ namespace tolvane {
 
 namespace {
 
-// Bytes kept from one block for the next: a marker cut by the block's end, or a marker whose
-// frame text the block does not yet finish.
-constexpr std::size_t kCarryMax = 64;
-static_assert(kCarryMax >= kFrameMarker.size() + kFrameTextLength);
-
 struct ReadEnd {
   enum class How { Completed, Cancelled, Failed };
   How how = How::Completed;
   ScanError::Kind failure = ScanError::Kind::CannotRead;  // with Failed
   int errorNumber = 0;                                    // with Failed
+  std::uint64_t bytesRead = 0;                            // unless Failed
 };
 
 // Reads the log block by block into the finder, asking `progress` after each block and while
@@ -33,14 +29,16 @@ template <typename Finder, typename OnFirstBlock>
 ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progress,
                      OnFirstBlock onFirstBlock) {
   std::uint64_t bytesRead = 0;
-  BlockReader reader(log, kScanBlockBytes, kCarryMax,
+  BlockReader reader(log, kScanBlockBytes, kFeedCarryMax,
                      [&] { return !progress || progress(bytesRead, log.Size()); });
-  char carry[kCarryMax];
+  char carry[kFeedCarryMax];
   std::size_t carried = 0;
   for (bool first = true;; first = false) {
     const BlockReader::Block block = reader.Next();
     if (block.size < 0) {
-      if (block.errorNumber == ECANCELED) return {ReadEnd::How::Cancelled};
+      if (block.errorNumber == ECANCELED) {
+        return {.how = ReadEnd::How::Cancelled, .bytesRead = bytesRead};
+      }
       return {ReadEnd::How::Failed, ScanError::Kind::CannotRead, block.errorNumber};
     }
     if (first) onFirstBlock();
@@ -49,11 +47,13 @@ ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progr
     std::memcpy(start, carry, carried);
     const char* const end = block.data + block.size;
     const char* const rest = finder.Feed(start, end, atEnd);
-    if (atEnd) return {};
+    if (atEnd) return {.bytesRead = bytesRead};
     carried = static_cast<std::size_t>(end - rest);
     std::memcpy(carry, rest, carried);
     bytesRead += static_cast<std::uint64_t>(block.size);
-    if (progress && !progress(bytesRead, log.Size())) return {ReadEnd::How::Cancelled};
+    if (progress && !progress(bytesRead, log.Size())) {
+      return {.how = ReadEnd::How::Cancelled, .bytesRead = bytesRead};
+    }
   }
 }
 
@@ -95,7 +95,9 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
 
   const bool reportBegun = report.IsOpen();
   if (!report.Close()) result.reportError = report.Error();
+  if (reportBegun && !result.reportError) result.reportBytes = report.Bytes();
   result.frameCount = frames;
+  result.readTo = log.PositionAt(end.bytesRead);
   if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
   if (end.how == ReadEnd::How::Failed) {
     result.outcome = ScanResult::Outcome::LogFailed;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "log_position.h"
 #include "model/frame_store.h"
 #include "scan_error.h"
 
@@ -40,6 +41,8 @@ struct ScanResult {
   std::string reportPath;      // the report's path once the scan turned to it, else empty
   std::optional<ScanError> logError;     // present exactly when the outcome is LogFailed
   std::optional<ScanError> reportError;  // why the report is missing or incomplete
+  LogPosition readTo;                    // the file read and its bytes read, when it was read
+  std::uint64_t reportBytes = 0;         // the report's length, when it was written whole
 
   bool WasLogRead() const { return outcome != Outcome::LogFailed; }
 };

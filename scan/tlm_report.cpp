@@ -104,7 +104,7 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
     Fail(ScanError::Kind::NotAPlainFile, 0, FoundOf(info.st_mode));
     return false;
   }
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  if (!Lock()) {
     if (errno == EWOULDBLOCK) {
       Fail(ScanError::Kind::InUse, 0);
     } else {
@@ -120,12 +120,46 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
   return WriteWhole(header.data(), header.size());
 }
 
+bool TlmReport::ContinueTlmReport(const std::string& tlmPath, std::uint64_t bytes,
+                                  std::size_t frames) {
+  Close();
+  fd_ = ::open(tlmPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) != bytes || !Lock() ||
+      ::lseek(fd_, static_cast<off_t>(bytes), SEEK_SET) < 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  path_ = tlmPath;
+  error_.reset();
+  frames_ = frames;
+  wholeBytes_ = bytes;
+  return true;
+}
+
 bool TlmReport::AppendTlmFrame(const FrameRecord& frame) {
   if (fd_ < 0) return false;
   char block[kTlmBlockMax];
   if (!WriteWhole(block, FormatTlmBlock(block, frame, decimalSeparator_))) return false;
   ++frames_;
   return true;
+}
+
+bool TlmReport::ReplaceLastTlmFrame(const FrameRecord& previous, const FrameRecord& frame) {
+  if (fd_ < 0) return false;
+  char block[kTlmBlockMax];
+  const std::uint64_t kept = wholeBytes_ - FormatTlmBlock(block, previous, decimalSeparator_);
+  if (::ftruncate(fd_, static_cast<off_t>(kept)) != 0 ||
+      ::lseek(fd_, static_cast<off_t>(kept), SEEK_SET) < 0) {
+    Fail(ScanError::Kind::CannotWrite, errno);
+    return false;
+  }
+  wholeBytes_ = kept;
+  --frames_;
+  return AppendTlmFrame(frame);
 }
 
 bool TlmReport::Close() {
@@ -137,6 +171,11 @@ bool TlmReport::Close() {
     return false;
   }
   return true;
+}
+
+// While the report is written, a second scan that would write it finds it held and leaves it.
+bool TlmReport::Lock() {
+  return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
 
 // Each block goes straight to the file, so a scan stopped at any point leaves a report that

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,22 +43,32 @@ class TlmReport {
   // Error() saying what failed.
   bool BeginTlmReport(const std::string& tlmPath);
 
+  // Takes up a report that was left holding `bytes` bytes, the header and the blocks of `frames`
+  // frames, to append further blocks; it is locked as a report begun. False, with nothing changed
+  // and nothing told, when the file at `tlmPath` is not such a report or another scan holds it.
+  bool ContinueTlmReport(const std::string& tlmPath, std::uint64_t bytes, std::size_t frames);
+
   // Appends the frame's block. False on failure (the report is then closed; later calls do
   // nothing and return false).
   bool AppendTlmFrame(const FrameRecord& frame);
+
+  // Replaces the last block, that of `previous`, by the block of `frame`.
+  bool ReplaceLastTlmFrame(const FrameRecord& previous, const FrameRecord& frame);
 
   // Closes the file; false when the last bytes could not be written.
   bool Close();
 
   bool IsOpen() const { return fd_ >= 0; }
 
-  // The frames whose blocks the report holds.
+  // The frames whose blocks the report holds, and its bytes: the header and those blocks.
   std::size_t FrameCount() const { return frames_; }
+  std::uint64_t Bytes() const { return wholeBytes_; }
 
   // The first failure since the report began, if any.
   const std::optional<ScanError>& Error() const { return error_; }
 
  private:
+  bool Lock();
   bool WriteWhole(const char* data, std::size_t size);
   void Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found = {});
 
@@ -65,7 +76,7 @@ class TlmReport {
   int fd_ = -1;
   std::string path_;
   std::size_t frames_ = 0;
-  std::size_t wholeBytes_ = 0;  // the header's and every whole block's bytes
+  std::uint64_t wholeBytes_ = 0;  // the header's and every whole block's bytes
   std::optional<ScanError> error_;
 };
 

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame_line_finder.h"
+#include "log_position.h"
+#include "log_scan.h"
+#include "tlm_report.h"
+
+namespace tolvane {
+
+// Reads a log that is still being written. It takes up where a scan of the log ended, or starts
+// at the log's start, and each time it is asked reads only the bytes added since, handing the
+// frames of the lines that ended to the frame store and the report. After any sequence of
+// appends, the store and the report are those of a full scan of the log, except that a last line
+// without its line end is not taken until its line end arrives.
+//
+// The log is opened for each step and closed again; the report stays open while it is written.
+class GrowingLogScan {
+ public:
+  enum class Change {
+    None,      // nothing was added
+    Grew,      // bytes were added and read
+    Shrank,    // the log is shorter than what was read, or the bytes read changed
+    Replaced,  // another file stands at the log's path
+    Missing,   // no file stands at the log's path
+    Failed,    // the log could not be read; logError says why
+  };
+
+  struct Step {
+    Change change = Change::None;
+    std::size_t firstFrame = 0;            // the first frame added or changed; 0 when none was
+    std::size_t frameCount = 0;            // the frames taken in all
+    bool more = false;                     // the log holds bytes this step left for the next
+    std::optional<ScanError> logError;     // with Failed
+    std::optional<ScanError> reportError;  // the report stopped being written in this step
+
+    // The log is no longer the one read: only reading it again from its start shows it.
+    bool NeedsFullScan() const { return change == Change::Shrank || change == Change::Replaced; }
+  };
+
+  // Reads `logPath` from its start. Frames go to `store` when there is one (it must be empty);
+  // without one they are only counted and written to the report.
+  GrowingLogScan(std::string logPath, FrameStore* store, const ScanOptions& options);
+
+  // Takes up `logPath` where `scan`, a completed scan of it into `store`, ended. The scan took the
+  // log's last line even when it had no line end yet; when the rest of that line arrives, its
+  // frame is read again and replaces the store's last frame if the line now says more.
+  GrowingLogScan(std::string logPath, const ScanResult& scan, FrameStore& store,
+                 const ScanOptions& options);
+
+  GrowingLogScan(const GrowingLogScan&) = delete;
+  GrowingLogScan& operator=(const GrowingLogScan&) = delete;
+
+  // Reads what the log gained since the last step, at most `maxBytes` of it.
+  Step ReadNew(std::size_t maxBytes);
+
+  // Writes the report from the next step on, or stops writing it. A report turned on is made to
+  // hold the header and the blocks of every frame taken (from the store), then kept up to date.
+  void SetWriteReport(bool on);
+
+  const std::string& LogPath() const { return logPath_; }
+  // The report's path while it is written, else empty.
+  std::string ReportPath() const;
+
+ private:
+  struct TakeFrame {
+    GrowingLogScan* scan;
+    void operator()(std::string_view text) const { scan->Take(text); }
+  };
+  // The report: left by a scan, to be brought up to date, written, or not written.
+  enum class ReportState { Off, Due, Writing, Stopped };
+
+  Step Fail(ScanError::Kind kind, int errorNumber);
+  Step Changed(Change change);
+  int TakeUpScan(int fd);
+  bool SameBytesAsRead(int fd);
+  int ReadUpTo(int fd, std::uint64_t to);
+  void Take(std::string_view text);
+  void BringUpReport();
+  bool WriteEveryBlock();
+  void StopReport();
+
+  std::string logPath_;
+  FrameStore* store_;
+  char decimalSeparator_;
+  std::optional<LogPosition> file_;  // the file followed, once known, and how much of it was seen
+  std::optional<std::uint64_t> scannedBytes_;  // a scan's end, until it is taken up
+  std::uint64_t offset_ = 0;                   // the next byte to read
+  std::size_t frames_ = 0;                     // frames taken, in the store and the report
+  std::optional<FrameRecord> unendedFrame_;    // the scan's last frame, from a line not ended
+
+  FrameLineFinder<TakeFrame> finder_{TakeFrame{this}};
+  std::array<char, kFeedCarryMax> carry_{};
+  std::size_t carried_ = 0;
+  std::unique_ptr<char[]> block_;
+  // The last bytes read, looked at again before reading on: a log rewritten from its start
+  // rarely gives them back.
+  std::string lastBytes_;
+
+  TlmReport report_;
+  ReportState reportState_ = ReportState::Off;
+  std::optional<std::uint64_t> reportLeft_;  // the bytes of the report a scan left
+  Step step_;
+};
+
+}  // namespace tolvane
