@@ -68,8 +68,8 @@ class FrameLineFinder {
   // Whether the line that has not ended yet holds a frame, the one a scan ending here would take:
   // `rest` to `end` are the bytes the last Feed returned for handing in again.
   bool UnendedLineHoldsFrame(const char* rest, const char* end) const {
-    return holding_ || std::string_view(rest, static_cast<std::size_t>(end - rest))
-                           .starts_with(kFrameMarker);
+    return holding_ ||
+           std::string_view(rest, static_cast<std::size_t>(end - rest)).starts_with(kFrameMarker);
   }
 
  private:

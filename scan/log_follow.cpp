@@ -59,7 +59,7 @@ GrowingLogScan::GrowingLogScan(std::string logPath, const ScanResult& scan, Fram
   file_ = scan.readTo;
   scannedBytes_ = scan.readTo.bytes;
   frames_ = store.FrameCount();
-  if (scan.reportBytes > 0) reportLeft_ = scan.reportBytes;
+  if (scan.reportBytes > 0) reportLeft_ = ReportLeft{scan.reportBytes, frames_};
   // A report the scan could not write was told of then; it is not tried again unasked.
   if (scan.reportError) reportState_ = ReportState::Stopped;
 }
@@ -70,7 +70,11 @@ std::string GrowingLogScan::ReportPath() const {
 
 void GrowingLogScan::SetWriteReport(bool on) {
   if (!on) {
-    StopReport();
+    if (reportState_ == ReportState::Writing) {
+      const ReportLeft left{report_.Bytes(), frames_};
+      StopReport();
+      if (!step_.reportError) reportLeft_ = left;
+    }
     reportState_ = ReportState::Off;
   } else if (reportState_ != ReportState::Writing) {
     reportState_ = ReportState::Due;
@@ -80,9 +84,12 @@ void GrowingLogScan::SetWriteReport(bool on) {
 GrowingLogScan::Step GrowingLogScan::ReadNew(std::size_t maxBytes) {
   const StepFile log(logPath_);
   if (log.fd() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Changed(Change::Missing);
-    return Fail(ScanError::Kind::CannotOpen, errno);
+    if (errno != ENOENT && errno != ENOTDIR) return Fail(ScanError::Kind::CannotOpen, errno);
+    fileLost_ = file_.has_value();
+    return Changed(Change::Missing);
   }
+  // A file back at the path may be another, even with the same inode.
+  if (fileLost_) return Changed(Change::Replaced);
   struct stat info {};
   if (::fstat(log.fd(), &info) != 0) return Fail(ScanError::Kind::CannotRead, errno);
   if (!S_ISREG(info.st_mode)) {  // only a file can grow, and be read again from where it was
@@ -135,7 +142,8 @@ int GrowingLogScan::TakeUpScan(int fd) {
   char* const block = block_.get() + kFeedCarryMax;
   std::uint64_t lineStart = scanned;
   while (lineStart > 0) {
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(lineStart, kScanBlockBytes));
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(lineStart, kScanBlockBytes));
     const ssize_t got = ReadAt(fd, block, size, lineStart - size);
     if (got < 0) return errno;
     if (static_cast<std::size_t>(got) != size) return EIO;  // shorter than when it was scanned
@@ -165,7 +173,8 @@ bool GrowingLogScan::SameBytesAsRead(int fd) {
 int GrowingLogScan::ReadUpTo(int fd, std::uint64_t to) {
   char* const block = block_.get() + kFeedCarryMax;
   while (offset_ < to) {
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(to - offset_, kScanBlockBytes));
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - offset_, kScanBlockBytes));
     const ssize_t got = ReadAt(fd, block, size, offset_);
     if (got < 0) return errno;
     if (got == 0) break;  // cut short since the step began: the next step sees it
@@ -189,7 +198,9 @@ void GrowingLogScan::Take(std::string_view text) {
     const FrameRecord scanned = *std::exchange(unendedFrame_, std::nullopt);
     if (frame.Raw() == scanned.Raw()) return;
     store_->ReplaceLast(frame);
-    if (reportState_ == ReportState::Writing && !report_.ReplaceLastTlmFrame(scanned, frame)) {
+    if (reportState_ != ReportState::Writing) {
+      reportLeft_.reset();  // it ends with the block of the frame as the scan read it
+    } else if (!report_.ReplaceLastTlmFrame(scanned, frame)) {
       StopReport();
     }
     if (step_.firstFrame == 0) step_.firstFrame = frames_;
@@ -211,14 +222,18 @@ void GrowingLogScan::BringUpReport() {
     step_.reportError = ScanError{ScanError::File::Report, ScanError::Kind::Refused, reportPath, 0};
     return;
   }
-  const std::optional<std::uint64_t> left = std::exchange(reportLeft_, std::nullopt);
-  if (left && report_.ContinueTlmReport(reportPath, *left, frames_)) return;
-  if (!report_.BeginTlmReport(reportPath) || !WriteEveryBlock()) StopReport();
+  const std::optional<ReportLeft> left = std::exchange(reportLeft_, std::nullopt);
+  const bool continued = left && report_.ContinueTlmReport(reportPath, left->bytes, left->frames);
+  if ((!continued && !report_.BeginTlmReport(reportPath)) ||
+      !WriteBlocksFrom(continued ? left->frames + 1 : 1)) {
+    StopReport();
+  }
 }
 
-bool GrowingLogScan::WriteEveryBlock() {
-  if (store_ == nullptr) return true;  // without a store nothing was taken before the report
-  for (std::size_t number = 1; number <= frames_; ++number) {
+// Writes the blocks of the frames taken from `firstFrame` on; false when one could not be.
+bool GrowingLogScan::WriteBlocksFrom(std::size_t firstFrame) {
+  if (store_ == nullptr) return firstFrame > frames_;
+  for (std::size_t number = firstFrame; number <= frames_; ++number) {
     if (!report_.AppendTlmFrame(store_->Frame(number))) return false;
   }
   return true;

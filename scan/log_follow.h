@@ -28,7 +28,7 @@ class GrowingLogScan {
     None,      // nothing was added
     Grew,      // bytes were added and read
     Shrank,    // the log is shorter than what was read, or the bytes read changed
-    Replaced,  // another file stands at the log's path
+    Replaced,  // another file stands at the log's path, or one came back after it was gone
     Missing,   // no file stands at the log's path
     Failed,    // the log could not be read; logError says why
   };
@@ -62,7 +62,10 @@ class GrowingLogScan {
   Step ReadNew(std::size_t maxBytes);
 
   // Writes the report from the next step on, or stops writing it. A report turned on is made to
-  // hold the header and the blocks of every frame taken (from the store), then kept up to date.
+  // hold the header and the blocks of every frame taken, then kept up to date: the report written
+  // before is taken up when it is as it was left, else it is written anew. Frames the report
+  // lacks are written from the store, so a reader without one writes only a report turned on
+  // before its first step.
   void SetWriteReport(bool on);
 
   const std::string& LogPath() const { return logPath_; }
@@ -84,13 +87,14 @@ class GrowingLogScan {
   int ReadUpTo(int fd, std::uint64_t to);
   void Take(std::string_view text);
   void BringUpReport();
-  bool WriteEveryBlock();
+  bool WriteBlocksFrom(std::size_t firstFrame);
   void StopReport();
 
   std::string logPath_;
   FrameStore* store_;
   char decimalSeparator_;
   std::optional<LogPosition> file_;  // the file followed, once known, and how much of it was seen
+  bool fileLost_ = false;            // the file was gone from the path at a step
   std::optional<std::uint64_t> scannedBytes_;  // a scan's end, until it is taken up
   std::uint64_t offset_ = 0;                   // the next byte to read
   std::size_t frames_ = 0;                     // frames taken, in the store and the report
@@ -106,7 +110,12 @@ class GrowingLogScan {
 
   TlmReport report_;
   ReportState reportState_ = ReportState::Off;
-  std::optional<std::uint64_t> reportLeft_;  // the bytes of the report a scan left
+  // A report written before and left: its bytes, and the frames whose blocks it holds.
+  struct ReportLeft {
+    std::uint64_t bytes;
+    std::size_t frames;
+  };
+  std::optional<ReportLeft> reportLeft_;
   Step step_;
 };
 

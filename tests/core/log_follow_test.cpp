@@ -308,6 +308,18 @@ TEST_F(LogFollowTest, AReportTurnedOnWhileFollowingHoldsEveryFrameTaken) {
   ExpectAsFullScanOf(written_, "turned on again");
 }
 
+TEST_F(LogFollowTest, AReportOffWhileTheScansLastFrameChangesIsWrittenAnewWhenOn) {
+  Rewrite(Lines(1, 2) + "telemetry data:1001");
+  ScanThenFollow();
+  follower_->SetWriteReport(false);
+  Append("0\r\n");
+  EXPECT_EQ(Read().firstFrame, 3u);
+  follower_->SetWriteReport(true);
+  Append(Lines(3, 3));
+  Read();
+  ExpectAsFullScanOf(written_, "on again");
+}
+
 TEST_F(LogFollowTest, AReportThatCannotBeWrittenIsToldOnceAndTheFramesStillTaken) {
   Rewrite(Lines(1, 2));
   std::filesystem::create_directory(report_);
