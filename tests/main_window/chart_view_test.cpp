@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -124,6 +125,41 @@ TEST_F(ChartViewTest, KeepsTheViewTheUserOrTheCodeChoseUntilTheRowsChange) {
   grid_.SetVisibleRange(zoomed);
   grid_.Redraw();
   EXPECT_EQ(grid_.Visible(), zoomed);
+}
+
+TEST_F(ChartViewTest, AddedRowsKeepAChosenViewUnlessItShowedTheLastRow) {
+  const struct {
+    const char* what;
+    std::optional<VisibleRange> chosen;  // none: every row shown
+    VisibleRange after;                  // adding 5 rows to 10
+  } cases[] = {
+      {"every row", std::nullopt, {0.5, 15.5, 0, 0}},
+      {"rows in the middle", VisibleRange{3, 6, 0, 200}, {3, 6, 0, 200}},
+      {"the last rows", VisibleRange{6, 10.5, 0, 200}, {11, 15.5, 0, 200}},
+  };
+  for (const auto& c : cases) {
+    Fill(10, 10);
+    if (c.chosen) grid_.SetVisibleRange(*c.chosen);
+    QSignalSpy told(&grid_, &ChartGrid::visibleRangeChanged);
+    grid_.AddRows(5);
+    for (std::size_t row = 11; row <= 15; ++row) {
+      grid_.SetCurrentRow(row);
+      grid_.SetCellData(std::to_string(row * 10));
+    }
+    grid_.Redraw();
+    const VisibleRange view = grid_.Visible();
+    EXPECT_EQ(view.firstRow, c.after.firstRow) << c.what;
+    EXPECT_EQ(view.lastRow, c.after.lastRow) << c.what;
+    if (c.chosen) {
+      EXPECT_EQ(view, c.after) << c.what;
+    } else {
+      EXPECT_GT(view.highValue, 150) << c.what << ": the values of every row in view";
+    }
+    EXPECT_EQ(told.count(), c.chosen == c.after ? 0 : 1) << c.what;
+    EXPECT_EQ(grid_.CellValue(3), 30) << c.what;
+    EXPECT_EQ(grid_.CellValue(15), 150) << c.what;
+    EXPECT_EQ(grid_.RowLabel(15), " 15") << c.what;
+  }
 }
 
 }  // namespace

@@ -13,9 +13,25 @@ void FrameListModel::ShowEntries(std::size_t count) {
   endResetModel();
 }
 
+void FrameListModel::AddEntries(std::size_t count) {
+  if (count <= count_) return;
+  const int first = rowCount();
+  const int last = RowsOf(count) - 1;
+  if (last < first) {  // beyond the rows a view can show
+    count_ = count;
+    return;
+  }
+  beginInsertRows(QModelIndex(), first, last);
+  count_ = count;
+  endInsertRows();
+}
+
 int FrameListModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
-  return count_ > INT_MAX ? INT_MAX : static_cast<int>(count_);
+  return parent.isValid() ? 0 : RowsOf(count_);
+}
+
+int FrameListModel::RowsOf(std::size_t count) {
+  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 QVariant FrameListModel::data(const QModelIndex& index, int role) const {

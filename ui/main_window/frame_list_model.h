@@ -17,12 +17,18 @@ class FrameListModel : public QAbstractListModel {
 
   // Replaces the entries by those of a frame list of `count` frames.
   void ShowEntries(std::size_t count);
+  // Adds the entries of the frames a growing log gained, up to `count` in all; the entries
+  // already shown stay, and so does the view's current entry.
+  void AddEntries(std::size_t count);
   std::size_t EntryCount() const { return count_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
+  // A view counts its rows in an int.
+  static int RowsOf(std::size_t count);
+
   std::size_t count_ = 0;
 };
 

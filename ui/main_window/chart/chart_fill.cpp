@@ -24,13 +24,13 @@ struct ValueBitsHash {
 // Telemetry repeats a few hundred distinct values per channel over millions of frames: each
 // value's text is made and read by the chart once per fill, and every cell of that value gets the
 // text as read.
-void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator,
-                    ChartGrid& chart) {
+void WriteChartRows(const FrameStore& frames, std::size_t channel, char separator, ChartGrid& chart,
+                    std::size_t firstEntry) {
   FrameStore::ChannelReader values(frames, channel);
   ResultMemo<std::uint32_t, ChartGrid::CellData, ValueBitsHash> cellData;
-  FrameNumberTexts entryTexts;
+  FrameNumberTexts entryTexts(firstEntry);
   const std::size_t entries = chart.RowCount();
-  for (std::size_t entry = 0; entry < entries; ++entry) {
+  for (std::size_t entry = firstEntry; entry < entries; ++entry) {
     const float value = values.Value(FrameOfEntry(entry));
     const ChartGrid::CellData data = cellData.Get(
         std::bit_cast<std::uint32_t>(value), [&chart, value, separator](std::uint32_t) {

@@ -70,8 +70,10 @@ ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(t
   plot_->axisRect()->setRangeZoom(Qt::Horizontal);
   toldRange_ = Visible();
   for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
-    connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-            &ChartGrid::TellVisibleRange);
+    connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+      if (!settingView_) viewChosen_ = true;
+      TellVisibleRange();
+    });
   }
   plot_->setMouseTracking(true);
   plot_->installEventFilter(this);
@@ -81,6 +83,25 @@ void ChartGrid::SetRowCount(std::size_t rows) {
   values_.assign(rows, kNoData);
   otherLabels_.clear();
   if (!redrawPending_) ScheduleRedraw();
+}
+
+void ChartGrid::AddRows(std::size_t count) {
+  const double lastRow = static_cast<double>(values_.size());
+  values_.resize(values_.size() + count, kNoData);
+  if (redrawPending_ && showEveryRow_) return;  // the redraw shows every row anyway
+  if (!viewChosen_) {
+    ScheduleRedraw();
+    return;
+  }
+  const VisibleRange view = Visible();
+  if (view.lastRow >= lastRow + 0.5) {
+    const double shift = static_cast<double>(count);
+    settingView_ = true;
+    plot_->xAxis->setRange(view.firstRow + shift, view.lastRow + shift);
+    settingView_ = false;
+    TellVisibleRange();
+  }
+  ScheduleRedrawInView();
 }
 
 ChartGrid::CellData ChartGrid::ReadCellData(std::string_view text) const {
@@ -103,9 +124,15 @@ QString ChartGrid::RowLabel(std::size_t row) const {
 }
 
 void ChartGrid::ScheduleRedraw() {
-  redrawPending_ = true;
-  rowsChanged_ = true;
   showEveryRow_ = true;
+  ScheduleRedrawInView();
+}
+
+// Rows or values changed; the view they are drawn in is chosen before the redraw.
+void ChartGrid::ScheduleRedrawInView() {
+  rowsChanged_ = true;
+  if (redrawPending_) return;
+  redrawPending_ = true;
   QTimer::singleShot(0, this, [this] {
     if (redrawPending_) Redraw();
   });
@@ -121,6 +148,7 @@ void ChartGrid::Redraw() {
 
 void ChartGrid::ShowEveryRow() {
   showEveryRow_ = false;
+  viewChosen_ = false;
   settingView_ = true;
   const double rows = static_cast<double>(values_.size());
   plot_->xAxis->setRange(rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, rows + 0.5));
@@ -146,6 +174,7 @@ VisibleRange ChartGrid::Visible() const {
 
 void ChartGrid::SetVisibleRange(const VisibleRange& range) {
   showEveryRow_ = false;
+  viewChosen_ = true;
   settingView_ = true;
   plot_->xAxis->setRange(range.firstRow, range.lastRow);
   plot_->yAxis->setRange(range.lowValue, range.highValue);

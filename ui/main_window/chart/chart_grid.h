@@ -67,6 +67,10 @@ class ChartGrid : public QWidget {
 
   // Rows count from 1; new rows have no data and their own label.
   void SetRowCount(std::size_t rows);
+  // Adds `count` rows after the last, as SetRowCount would, while the rows before keep their
+  // data and labels. The view stays as it is unless it showed the last row: a view of every row
+  // then shows every row again, and a view the user or the code chose moves along by `count`.
+  void AddRows(std::size_t count);
   std::size_t RowCount() const { return values_.size(); }
 
   // The cell-by-cell calls: the current row and column, the current cell's data and the current
@@ -139,6 +143,7 @@ class ChartGrid : public QWidget {
   }
   void KeepOtherLabel(std::string_view label);
   void ScheduleRedraw();
+  void ScheduleRedrawInView();
   void ShowEveryRow();
   void TellVisibleRange();
   void Hover(std::size_t row);
@@ -157,6 +162,7 @@ class ChartGrid : public QWidget {
   bool rowsChanged_ = false;
   bool showEveryRow_ = false;
   bool settingView_ = false;  // the axes change as one view: it is told once, at the end
+  bool viewChosen_ = false;   // the user or the code chose the view since every row was shown
   VisibleRange toldRange_;
   std::size_t hoveredRow_ = 0;
   std::optional<QPointF> pressedAt_;  // where the left button went down, until it is released
