@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <optional>
 
 #include "chart/chart_fill.h"
 #include "chart/chart_grid.h"
@@ -23,6 +24,7 @@
 #include "frame_list_model.h"
 #include "frame_navigator.h"
 #include "log_drop.h"
+#include "log_watch.h"
 #include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "scan_messages.h"
@@ -90,6 +92,8 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
   setFont(FormFont(8.25));
   BuildControls();
   frameNavigator_ = new FrameNavigator(frameSelector_, *dialogs_, this);
+  logWatch_ = new LogWatch(
+      session_, separator_, [this] { return IsBusy(); }, this);
   BuildMenus();
   ConnectControls();
   SetTabOrder();
@@ -105,6 +109,7 @@ Form1::~Form1() = default;
 void Form1::SetDecimalSeparator(char separator) {
   separator_ = separator;
   chart_->SetDecimalSeparator(separator);
+  logWatch_->SetDecimalSeparator(separator);
   session_.ForgetChart();
 }
 
@@ -140,6 +145,11 @@ void Form1::BuildMenus() {
   writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
   writeTlmFile_->setCheckable(true);
   writeTlmFile_->setChecked(true);
+  connect(writeTlmFile_, &QAction::toggled, logWatch_, &LogWatch::SetWriteReport);
+  followLog_ = settings->addAction(QStringLiteral("Follow Log"));
+  followLog_->setObjectName(QStringLiteral("FollowLog"));
+  followLog_->setCheckable(true);
+  connect(followLog_, &QAction::toggled, logWatch_, &LogWatch::SetFollowing);
 
   QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -252,10 +262,16 @@ void Form1::CollectChannelControls(QWidget* client) {
 void Form1::ConnectControls() {
   connect(frameSelector_, &QComboBox::currentIndexChanged, this, &Form1::OnFrameSelected);
   connect(channelGroup_, &QButtonGroup::idClicked, this, &Form1::OnChannelClicked);
-  // The list is shown anew at every scan's start and end.
+  // The list is shown anew at every scan's start and end, and grows while the log is followed.
   connect(frameList_, &FrameListModel::modelReset, this, &Form1::EnableLogCommands);
+  connect(frameList_, &FrameListModel::rowsInserted, this, &Form1::EnableLogCommands);
   EnableLogCommands();
   new LogDropTarget(*this, *dialogs_);
+  connect(logWatch_, &LogWatch::framesTaken, this, &Form1::ShowFollowedFrames);
+  connect(logWatch_, &LogWatch::noteChanged, this, &Form1::ShowHeldLogInPathBox);
+  connect(logWatch_, &LogWatch::reopenWanted, this, &Form1::OpenLog);
+  connect(logWatch_, &LogWatch::reportFailed, this,
+          [this](const QString& message) { dialogs_->WarnReportFailed(this, message); });
 }
 
 void Form1::EnableLogCommands() {
@@ -305,13 +321,15 @@ void Form1::ShowInPathBox(const QString& text, const QString& toolTip) {
 }
 
 // The path box names the log whose frames the window holds, or says that it had none, and its
-// tooltip tells where the log's report went.
+// tooltip tells where the log's report went and what following the log met with.
 void Form1::ShowHeldLogInPathBox() {
   const ScanResult& scan = session_.HeldScan();
   const QString& path = session_.Path();
   const bool foundNone = scan.outcome == ScanResult::Outcome::Completed && scan.frameCount == 0;
+  const QString& note = logWatch_->Note();
+  const QString toolTip = LogAndReportMessage(path, scan);
   ShowInPathBox(foundNone && !path.isEmpty() ? kNoFramesMessage : path,
-                LogAndReportMessage(path, scan));
+                note.isEmpty() ? toolTip : toolTip + '\n' + note);
 }
 
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
@@ -327,12 +345,14 @@ void Form1::OpenTextFile() {
 
 void Form1::OpenLog(const QString& logPath) {
   if (IsBusy()) return;  // a drop or a command queued while the store is in use
+  logWatch_->LogOpening();
   BeginOpen(logPath);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const ScanResult result = ScanIntoSession(logPath);
   FinishScan(result);
   QGuiApplication::restoreOverrideCursor();
   TellScanOutcome(result, logPath);
+  logWatch_->LogOpened();
 }
 
 // Failures and a cancel are told in dialogs that show their whole texts.
@@ -403,13 +423,17 @@ void Form1::FinishScan(const ScanResult& result) {
 
 void Form1::OnFrameSelected(int entry) {
   if (entry < 0) return;
+  ShowPosition(entry);
+  ShowFrame(EntryFrameNumber(entry));
+  QCoreApplication::processEvents();
+}
+
+void Form1::ShowPosition(int entry) {
   const QString position = QStringLiteral("#%1/%2").arg(entry + 1).arg(frameSelector_->count());
   positionIndicator_->setText(position);
   positionIndicator_->setCursorPosition(0);
   positionIndicator_->setToolTip(position);
   topRow_->Fit();
-  ShowFrame(EntryFrameNumber(entry));
-  QCoreApplication::processEvents();
 }
 
 // Frames are found through the frame list: an entry's text read back as a number.
@@ -452,13 +476,44 @@ QString Form1::ChartCaption(int channel) const {
 }
 
 // The chart gets one row per frame-list entry: the frame's value as text, the entry as label.
+// Rows the chart holds already are kept: all of them when it shows the channel of these frames,
+// or those before the frames a growing log gained.
 void Form1::PlotChannel(int channel) {
   chartFrame_->setTitle(ChartCaption(channel));
   const std::size_t rows = frameList_->EntryCount();
-  if (session_.ChartHolds(channel, rows)) return;  // the chart shows these rows already
-  chart_->SetRowCount(rows);
-  WriteChartRows(session_.Frames(), static_cast<std::size_t>(channel), separator_, *chart_);
+  std::optional<std::size_t> held = session_.ChartRowsHeld(channel);
+  if (held == rows && chart_->RowCount() == rows) return;
+  if (held && chart_->RowCount() <= rows) {
+    chart_->AddRows(rows - chart_->RowCount());
+  } else {
+    chart_->SetRowCount(rows);
+    held = 0;
+  }
+  WriteChartRows(session_.Frames(), static_cast<std::size_t>(channel), separator_, *chart_, *held);
   session_.ChartFilled(channel, rows);
+}
+
+// Following the log added frames from `firstFrame` on, or changed them: the list and the chart
+// get them, and the frame in view stays in view, unless it was the last, when the new last
+// frame is shown.
+void Form1::ShowFollowedFrames(std::size_t firstFrame) {
+  const std::size_t count = session_.Frames().FrameCount();
+  const int selected = frameSelector_->currentIndex();
+  const bool showedLast = selected + 1 == frameSelector_->count();
+  {
+    const QSignalBlocker quiet(frameSelector_);
+    frameList_->AddEntries(count);
+  }
+  WidenListForEntries(count);
+  ShowHeldLogInPathBox();  // a log without frames has some now, and its report holds them
+  if (const int channel = channelGroup_->checkedId(); channel >= 0) PlotChannel(channel);
+  const int shown = showedLast ? frameSelector_->count() - 1 : selected;
+  if (frameSelector_->currentIndex() != shown) {
+    frameSelector_->setCurrentIndex(shown);
+    return;
+  }
+  ShowPosition(shown);
+  if (EntryFrameNumber(shown) >= firstFrame) ShowFrame(EntryFrameNumber(shown));
 }
 
 }  // namespace tolvane

@@ -27,6 +27,7 @@ namespace tolvane {
 class ChartGrid;
 class FrameListModel;
 class FrameNavigator;
+class LogWatch;
 class TopRow;
 struct ControlSpec;
 
@@ -89,6 +90,7 @@ class Form1 : public QMainWindow {
   void TellScanOutcome(const ScanResult& result, const QString& logPath);
 
   void OnFrameSelected(int entry);
+  void ShowPosition(int entry);
   std::size_t EntryFrameNumber(int entry) const;
   void ShowFrame(std::size_t frameNumber);
   void OnChannelClicked(int channel);
@@ -96,16 +98,20 @@ class Form1 : public QMainWindow {
   void PlotChannel(int channel);
   QString ChartCaption(int channel) const;
 
+  void ShowFollowedFrames(std::size_t firstFrame);
+
   std::unique_ptr<UserDialogs> dialogs_;
   ScanRunner scanRunner_;
   CsvExportCommand csvExport_;
   ChannelTable channels_{};
   LogSession session_;
   char separator_;
+  LogWatch* logWatch_ = nullptr;
 
   QAction* reload_ = nullptr;
   QAction* exportCsv_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
+  QAction* followLog_ = nullptr;
   QLineEdit* rawFrameBox_ = nullptr;  // Text3 element 0
   QLineEdit* pathBox_ = nullptr;      // Text3 element 1
   QLineEdit* statusBox_ = nullptr;    // Text3 element 2

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "model/frame_list.h"
 #include "model/frame_store.h"
 #include "scan/log_scan.h"
 
@@ -40,14 +44,26 @@ class LogSession {
     ++scanNumber_;
   }
 
-  // What the chart was last filled with, so that a plot of what it already shows costs nothing:
-  // whether it holds `rows` rows of `channel` of these frames, and a fill that made it so.
-  bool ChartHolds(int channel, std::size_t rows) const {
-    return chart_ == ChartContent{channel, scanNumber_, rows};
+  // What the chart was last filled with, so that a plot of what it already shows costs nothing
+  // and frames added to the log cost only their rows: how many of the chart's first rows hold
+  // `channel` of these frames (none when the chart holds another channel or log), and a fill that
+  // made `rows` rows hold it.
+  std::optional<std::size_t> ChartRowsHeld(int channel) const {
+    if (chart_.channel != channel || chart_.scan != scanNumber_) return std::nullopt;
+    return chart_.rows;
   }
   void ChartFilled(int channel, std::size_t rows) { chart_ = {channel, scanNumber_, rows}; }
   // The chart's rows no longer stand for these frames (their texts were written otherwise).
   void ForgetChart() { chart_ = {}; }
+  // Following the log added frames from `firstFrame` on to the store, or changed them. The held
+  // scan's result then counts them; its report is the one at `reportPath`, which holds them all,
+  // or none is named while following writes none.
+  void FramesFollowed(std::size_t firstFrame, const std::string& reportPath) {
+    chart_.rows = std::min<std::size_t>(chart_.rows, EntryOfFrame(firstFrame));
+    heldScan_.frameCount = frames_.FrameCount();
+    heldScan_.reportPath = reportPath;
+    if (!reportPath.empty()) heldScan_.reportError.reset();
+  }
 
  private:
   // A channel of the frames of one scan, in a number of rows.

@@ -1,0 +1,167 @@
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+
+#include "log_watch.h"
+#include "scan/log_scan.h"
+#include "tests/support/same_bytes.h"
+#include "window_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+// Frames first to last of a numbered log, each after a chatter line.
+std::string Frames(std::size_t first, std::size_t last) {
+  std::string lines;
+  for (std::size_t k = first; k <= last; ++k) lines += ChatterLine(k) + FrameLine(NumberedFrame(k));
+  return lines;
+}
+
+class LogWatchTest : public WindowTest {
+ protected:
+  void OpenLog(const std::string& bytes) {
+    written_ = bytes;
+    Open(WriteLog("pass.txt", bytes));
+  }
+  void Append(const std::string& bytes) {
+    QFile log(PathIn("pass.txt"));
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    written_ += bytes;
+  }
+  void Follow(bool on) { Action("FollowLog")->setChecked(on); }
+  bool WaitForFrames(std::size_t count) {
+    return QTest::qWaitFor([&] { return Selector()->count() == static_cast<int>(count); });
+  }
+  void SelectEntry(int entry) { Selector()->setCurrentIndex(entry); }
+
+  // The box of Solar Charge, which the numbered log gives frame k's number (below 1000).
+  void ExpectFrameShown(std::size_t k) {
+    EXPECT_EQ(ValueBox(0), QString::number(NumberedFrame(k).solarCharge)) << "frame " << k;
+    EXPECT_EQ(Text("Text3_0").left(27),
+              QString::fromStdString(FrameText(NumberedFrame(k)).substr(0, 27)));
+  }
+  void ExpectChartRows(std::size_t count) {
+    ASSERT_EQ(Chart()->RowCount(), count);
+    for (std::size_t row = 1; row <= count; ++row) {
+      EXPECT_EQ(Chart()->CellValue(row), static_cast<float>(NumberedFrame(row).solarCharge));
+      EXPECT_EQ(Chart()->RowLabel(row), QStringLiteral(" %1").arg(row));
+    }
+  }
+  // The report equals that of a full scan of the log as it is now.
+  void ExpectReportOfTheWholeLog() {
+    FrameStore frames;
+    const ScanResult scan =
+        ScanLog(WriteLog("copy.txt", written_).toStdString(), frames, ScanOptions{});
+    EXPECT_TRUE(
+        SameBytes(ReadFile(QString::fromStdString(scan.reportPath)), ReadFile(PathIn("pass.tlm"))));
+  }
+
+  std::string written_;
+};
+
+TEST_F(LogWatchTest, FollowLogIsACheckItemOfTheSettingsMenuOffAtStart) {
+  QAction* follow = Action("FollowLog");
+  EXPECT_EQ(follow->text(), "Follow Log");
+  EXPECT_TRUE(follow->isCheckable());
+  EXPECT_FALSE(follow->isChecked());
+  const QList<QAction*> settings = Find<QMenu>("MnuSettings")->actions();
+  ASSERT_EQ(settings.size(), 2);
+  EXPECT_EQ(settings[0], Action("WriteTLMFile"));
+  EXPECT_EQ(settings[1], follow);
+}
+
+TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewStays) {
+  OpenLog(Frames(1, 3));
+  SelectEntry(1);
+  Follow(true);
+  Append(Frames(4, 9));
+  ASSERT_TRUE(WaitForFrames(9));
+  EXPECT_EQ(Selector()->currentIndex(), 1);
+  EXPECT_EQ(Selector()->itemText(8), " 9");
+  EXPECT_EQ(Text("Text2"), "#2/9");
+  ExpectFrameShown(2);
+  ExpectChartRows(9);
+  EXPECT_EQ(ChartCaption(), " Solar Charge       [mA]");
+  ExpectReportOfTheWholeLog();
+
+  // A frame whose line is not ended yet waits for its line end.
+  Append(ChatterLine(10) + FrameLine(NumberedFrame(10)).substr(0, 60));
+  window_.findChild<LogWatch*>()->ReadNow();  // as the watcher would on the change
+  EXPECT_EQ(Selector()->count(), 9);
+  Append(FrameLine(NumberedFrame(10)).substr(60) + Frames(11, 11));
+  ASSERT_TRUE(WaitForFrames(11));
+  ExpectChartRows(11);
+  ExpectReportOfTheWholeLog();
+}
+
+TEST_F(LogWatchTest, WithTheLastFrameSelectedTheNewestFrameIsShown) {
+  OpenLog(Frames(1, 3));
+  SelectEntry(2);
+  Follow(true);
+  Append(Frames(4, 5));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Text("Text2") == "#5/5"; }));
+  EXPECT_EQ(Selector()->currentIndex(), 4);
+  ExpectFrameShown(5);
+  Append(Frames(6, 6));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Text("Text2") == "#6/6"; }));
+  ExpectFrameShown(6);
+}
+
+TEST_F(LogWatchTest, TheFirstFramesOfALogWithoutFramesAreShown) {
+  OpenLog("AOS\r\n");
+  EXPECT_EQ(Text("Text3_1"), "no Tolvane frames found");
+  Follow(true);
+  Append(Frames(1, 2));
+  ASSERT_TRUE(WaitForFrames(2));
+  EXPECT_EQ(Text("Text3_1"), PathIn("pass.txt"));
+  EXPECT_EQ(Text("Text2"), "#2/2");
+  ExpectFrameShown(2);
+  ExpectChartRows(2);
+}
+
+TEST_F(LogWatchTest, TurningFollowOnReadsWhatTheLogGainedAndOffStopsReading) {
+  OpenLog(Frames(1, 2));
+  Append(Frames(3, 4));
+  Follow(true);
+  ASSERT_TRUE(WaitForFrames(4));
+  Follow(false);
+  Append(Frames(5, 5));
+  window_.findChild<LogWatch*>()->ReadNow();  // as the watcher would on the change
+  EXPECT_EQ(Selector()->count(), 4);
+  Follow(true);
+  ASSERT_TRUE(WaitForFrames(5));
+  ExpectChartRows(5);
+  ExpectReportOfTheWholeLog();
+}
+
+TEST_F(LogWatchTest, ALogReplacedShrunkOrGoneIsOpenedAgainAndTheUserTold) {
+  OpenLog(Frames(1, 4));
+  Follow(true);
+  QLineEdit* pathBox = Find<QLineEdit>("Text3_1");
+  const std::string path = PathIn("pass.txt").toStdString();
+
+  WriteLog("other.txt", Frames(1, 2));
+  std::filesystem::rename(PathIn("other.txt").toStdString(), path);
+  ASSERT_TRUE(WaitForFrames(2));
+  EXPECT_EQ(Text("Text2"), "#1/2");
+  EXPECT_TRUE(pathBox->toolTip().contains("Another file took the log's place"));
+  EXPECT_TRUE(pathBox->toolTip().startsWith(PathIn("pass.txt")));
+
+  WriteFile(PathIn("pass.txt"), Frames(1, 1));
+  ASSERT_TRUE(WaitForFrames(1));
+  EXPECT_TRUE(pathBox->toolTip().contains("got shorter"));
+
+  std::filesystem::remove(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pathBox->toolTip().contains("gone"); }));
+  EXPECT_EQ(Selector()->count(), 1) << "the frames stay until the log is back";
+  written_ = Frames(1, 3);
+  WriteFile(PathIn("pass.txt"), written_);
+  ASSERT_TRUE(WaitForFrames(3));
+  EXPECT_TRUE(pathBox->toolTip().contains("is back"));
+  ExpectChartRows(3);
+  ExpectReportOfTheWholeLog();
+}
+
+}  // namespace
+}  // namespace tolvane::testing
