@@ -80,6 +80,10 @@ ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(t
 }
 
 void ChartGrid::SetRowCount(std::size_t rows) {
+  // Room for rows added later (a log that is followed gains them): moving a big grid to a larger
+  // place costs an append of a few rows to a million-row chart tens of milliseconds, while room
+  // never written to costs address space only.
+  values_.reserve(2 * rows);
   values_.assign(rows, kNoData);
   otherLabels_.clear();
   if (!redrawPending_) ScheduleRedraw();
