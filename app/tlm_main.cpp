@@ -1,16 +1,21 @@
 // tolvane-tlm: writes the TLM reports (and CSV files) of ground-station logs without opening the
 // window.
 
+#include <signal.h>
+#include <time.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "model/program_info.h"
 #include "scan/csv_export.h"
+#include "scan/log_follow.h"
 #include "scan/log_scan.h"
 #include "ui/common/decimal_separator.h"
 
@@ -22,9 +27,12 @@ constexpr int kExitUsage = 2;
 void PrintUsage(std::FILE* to) {
   std::fputs(
       "Usage: tolvane-tlm [--no-report] [--csv] [--] LOG...\n"
+      "       tolvane-tlm --follow [--no-report] [--] LOG\n"
       "Finds the telemetry frames in each ground-station log and writes the decoded TLM\n"
       "report beside it (the log's name up to its first \".\", then \".tlm\").\n"
       "\n"
+      "  --follow     then keep the report up to date as the log grows, printing a line\n"
+      "               for each batch of new frames, until Ctrl+C or SIGTERM\n"
       "  --no-report  write no report: scan and count the frames\n"
       "  --csv        also write the frames as CSV beside each log (\".csv\" for \".tlm\")\n"
       "  --           end of the options: every argument after it is a log\n"
@@ -128,6 +136,7 @@ bool PrintError(const std::optional<tolvane::ScanError>& error) {
 struct Arguments {
   bool writeReport = true;
   bool writeCsv = false;
+  bool follow = false;
   std::vector<std::string> logs;
 };
 
@@ -189,6 +198,96 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
   return !logFailed && !reportFailed && (!csvResult || csvWritten);
 }
 
+volatile std::sig_atomic_t stopAsked = 0;
+
+extern "C" void AskToStop(int) {
+  stopAsked = 1;
+}
+
+// While it lives, Ctrl+C and SIGTERM end the following at its next pause. A block of the report
+// being written is finished first, so the report always ends with a whole block.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+// The time between two looks at a followed log; a stop signal cuts it short.
+void PauseFollowing() {
+  timespec pause{0, 100'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+// Reads the log and writes its report as a scan does, then keeps the report up to date as the
+// log grows, printing a line for each batch of new frames, until Ctrl+C or SIGTERM. A log that
+// shrinks, is replaced, or comes back after it was gone is read again from its start. False
+// when the log or the report failed.
+bool FollowOneLog(const std::string& log, const tolvane::ScanOptions& options) {
+  using Change = tolvane::GrowingLogScan::Change;
+  // A log that gained more is read in steps of this size, looking for a stop in between.
+  constexpr std::size_t kStepBytes = std::size_t{8} << 20;
+  const StopSignals stopSignals;
+  bool succeeded = true;
+  auto scan = std::make_unique<tolvane::GrowingLogScan>(log, nullptr, options);
+  bool readToEnd = false;  // the log was read to its end once, and told
+  std::size_t told = 0;    // the frames told so far
+  bool gone = false;
+  while (stopAsked == 0) {
+    const tolvane::GrowingLogScan::Step step = scan->ReadNew(kStepBytes);
+    if (PrintError(step.reportError)) succeeded = false;
+    if (step.change == Change::Failed) return !PrintError(step.logError);
+    if (step.change == Change::Missing && !readToEnd) {
+      return !PrintError(tolvane::ScanError{tolvane::ScanError::File::Log,
+                                            tolvane::ScanError::Kind::CannotOpen, log, ENOENT});
+    }
+    if (step.change == Change::Missing && !gone) {
+      PrintMessage("the log \"" + log + "\" is gone; waiting for it");
+      gone = true;
+    }
+    if (step.NeedsFullScan()) {
+      PrintMessage("the log \"" + log + "\" " +
+                   (step.change == Change::Shrank ? "got shorter"
+                    : gone                        ? "is back"
+                                                  : "was replaced") +
+                   "; reading it again from its start");
+      scan.reset();  // lets go of the report before it is begun again
+      scan = std::make_unique<tolvane::GrowingLogScan>(log, nullptr, options);
+      readToEnd = false;
+      gone = false;
+      continue;
+    }
+    if (step.more) continue;
+    if (!readToEnd) {
+      std::string line = log + ": " + FrameCountText(step.frameCount);
+      if (!scan->ReportPath().empty()) line += ", report " + scan->ReportPath();
+      std::printf("%s\n", line.c_str());
+    } else if (step.frameCount > told) {
+      std::printf("+%s, %zu in all\n", FrameCountText(step.frameCount - told).c_str(),
+                  step.frameCount);
+    }
+    readToEnd = true;
+    told = step.frameCount;
+    std::fflush(stdout);
+    PauseFollowing();
+  }
+  return succeeded;
+}
+
 // Parses the command line and scans the logs; the exit status.
 int Run(int argc, char** argv) {
   Arguments arguments;
@@ -209,6 +308,8 @@ int Run(int argc, char** argv) {
       arguments.writeReport = false;
     } else if (argument == "--csv") {
       arguments.writeCsv = true;
+    } else if (argument == "--follow") {
+      arguments.follow = true;
     } else {
       std::fprintf(stderr, "tolvane-tlm: unknown option \"%s\"\n", argument.c_str());
       PrintUsage(stderr);
@@ -219,10 +320,16 @@ int Run(int argc, char** argv) {
     PrintUsage(stderr);
     return kExitUsage;
   }
+  if (arguments.follow && arguments.logs.size() != 1) {
+    PrintMessage("--follow follows one log at a time");
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
 
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
+  if (arguments.follow) return FollowOneLog(arguments.logs.front(), options) ? 0 : kExitFailure;
   int status = 0;
   for (const std::string& log : arguments.logs) {
     if (!ScanOneLog(log, arguments, options)) status = kExitFailure;
