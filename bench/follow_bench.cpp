@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixed_choice.h"
 #include "form1.h"
 #include "log_watch.h"
 #include "scan/log_follow.h"
@@ -39,18 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using tolvane::Form1;
-
-class FixedChoice : public tolvane::UserDialogs {
- public:
-  explicit FixedChoice(QString path) : path_(std::move(path)) {}
-  QString ChooseLogFile(QWidget*) override { return path_; }
-  void WarnReportFailed(QWidget*, const QString& message) override {
-    std::fprintf(stderr, "report: %s\n", qPrintable(message));
-  }
-
- private:
-  QString path_;
-};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "chart/chart_grid.h"
+#include "fixed_choice.h"
 #include "form1.h"
 
 #ifndef TOLVANE_TLM_PATH
@@ -30,20 +31,6 @@
 namespace {
 
 using tolvane::Form1;
-
-// Answers the Open dialog with one log; the other dialogs are the desktop's, which the benchmark
-// never opens.
-class FixedChoice : public tolvane::DesktopDialogs {
- public:
-  explicit FixedChoice(QString path) : path_(std::move(path)) {}
-  QString ChooseLogFile(QWidget*) override { return path_; }
-  void WarnReportFailed(QWidget*, const QString& message) override {
-    std::fprintf(stderr, "report: %s\n", qPrintable(message));
-  }
-
- private:
-  QString path_;
-};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
