@@ -48,7 +48,6 @@ ssize_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
 GrowingLogScan::GrowingLogScan(std::string logPath, FrameStore* store, const ScanOptions& options)
     : logPath_(std::move(logPath)),
       store_(store),
-      decimalSeparator_(options.decimalSeparator),
       block_(std::make_unique_for_overwrite<char[]>(kFeedCarryMax + kScanBlockBytes)),
       report_(options.decimalSeparator),
       reportState_(options.writeReport ? ReportState::Due : ReportState::Off) {}

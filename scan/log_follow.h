@@ -92,7 +92,6 @@ class GrowingLogScan {
 
   std::string logPath_;
   FrameStore* store_;
-  char decimalSeparator_;
   std::optional<LogPosition> file_;  // the file followed, once known, and how much of it was seen
   bool fileLost_ = false;            // the file was gone from the path at a step
   std::optional<std::uint64_t> scannedBytes_;  // a scan's end, until it is taken up
