@@ -17,15 +17,23 @@
 // when it is odd the filler's last byte is a CR, so the body starts a line. L0 / 8 odd: the
 // report uses a decimal comma. L0 / 16 odd: the scan writes the report, else it does not.
 // Inputs of fewer than 2 bytes are the log as they are, scanned without the report.
+//
+// The same log is then written again in four pieces cut where a hash of it says: the first piece
+// is scanned whole, as the window does before it follows a log, and the others are read by
+// following it, each once it is written. At the end the frames and the report are those of a
+// full scan of the log up to its last line end, or, when no line end came after the first
+// piece, those of the scan of the first piece (whose last line was taken as it stood).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -34,6 +42,7 @@
 #include "fuzz_check.h"
 #include "model/frame_record.h"
 #include "model/frame_store.h"
+#include "scan/log_follow.h"
 #include "scan/log_scan.h"
 #include "scan/tlm_report.h"
 
@@ -121,8 +130,8 @@ const WorkFolder& Folder() {
   return folder;
 }
 
-void WriteFile(const std::string& path, const std::string& contents) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+void WriteFile(const std::string& path, std::string_view contents, int flags = O_TRUNC) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | flags, 0600);
   FUZZ_REQUIRE(fd >= 0);
   FUZZ_REQUIRE(::write(fd, contents.data(), contents.size()) ==
                static_cast<ssize_t>(contents.size()));
@@ -145,25 +154,62 @@ void CheckFrames(const tolvane::FrameStore& store, const std::vector<std::string
   }
 }
 
-void CheckScan(const LogLayout& log, const std::vector<std::string_view>& texts) {
+tolvane::ScanOptions OptionsOf(const LogLayout& log) {
   tolvane::ScanOptions options;
   options.writeReport = log.writeReport;
   options.decimalSeparator = log.decimalSeparator;
+  return options;
+}
+
+// The report holds the blocks of exactly these frames, or is not there when none was asked for.
+void CheckReport(const LogLayout& log, const std::vector<std::string_view>& texts) {
+  if (log.writeReport) {
+    FUZZ_REQUIRE(ReadFile(Folder().ReportPath()) == ExpectedReport(texts, log.decimalSeparator));
+    std::remove(Folder().ReportPath().c_str());
+  } else {
+    FUZZ_REQUIRE(::access(Folder().ReportPath().c_str(), F_OK) != 0);
+  }
+}
+
+void CheckScan(const LogLayout& log, const std::vector<std::string_view>& texts) {
   tolvane::FrameStore store;
-  const tolvane::ScanResult result = tolvane::ScanLog(Folder().LogPath(), store, options);
+  const tolvane::ScanResult result = tolvane::ScanLog(Folder().LogPath(), store, OptionsOf(log));
 
   FUZZ_REQUIRE(result.outcome == tolvane::ScanResult::Outcome::Completed);
   FUZZ_REQUIRE(result.frameCount == texts.size());
   CheckFrames(store, texts);
-  if (log.writeReport) {
-    FUZZ_REQUIRE(result.reportPath == Folder().ReportPath());
-    FUZZ_REQUIRE(!result.reportError);
-    FUZZ_REQUIRE(ReadFile(Folder().ReportPath()) == ExpectedReport(texts, log.decimalSeparator));
-    std::remove(Folder().ReportPath().c_str());
-  } else {
-    FUZZ_REQUIRE(result.reportPath.empty());
-    FUZZ_REQUIRE(::access(Folder().ReportPath().c_str(), F_OK) != 0);
+  FUZZ_REQUIRE(result.reportPath == (log.writeReport ? Folder().ReportPath() : std::string()));
+  FUZZ_REQUIRE(!result.reportError);
+  CheckReport(log, texts);
+}
+
+void CheckFollow(const LogLayout& log) {
+  const std::string_view contents = log.contents;
+  const std::size_t hash = std::hash<std::string_view>()(contents);
+  std::size_t cuts[] = {0, contents.size() * (hash & 0xFF) / 256,
+                        contents.size() * (hash >> 8 & 0xFF) / 256,
+                        contents.size() * (hash >> 16 & 0xFF) / 256, contents.size()};
+  std::sort(std::begin(cuts), std::end(cuts));
+
+  const std::string_view scanned = contents.substr(0, cuts[1]);
+  WriteFile(Folder().LogPath(), scanned);
+  tolvane::FrameStore store;
+  const tolvane::ScanResult scan = tolvane::ScanLog(Folder().LogPath(), store, OptionsOf(log));
+  tolvane::GrowingLogScan follower(Folder().LogPath(), scan, store, OptionsOf(log));
+  for (std::size_t piece = 1; piece < std::size(cuts) - 1; ++piece) {
+    WriteFile(Folder().LogPath(), contents.substr(cuts[piece], cuts[piece + 1] - cuts[piece]),
+              O_APPEND);
+    const tolvane::GrowingLogScan::Step step = follower.ReadNew(contents.size());
+    FUZZ_REQUIRE(step.change != tolvane::GrowingLogScan::Change::Failed && !step.more);
+    FUZZ_REQUIRE(!step.reportError);
   }
+
+  const std::size_t lastLineEnd = contents.rfind('\r');
+  const bool endedAfterScan = lastLineEnd != std::string_view::npos && lastLineEnd >= cuts[1];
+  const std::vector<std::string_view> texts =
+      FrameTextsLineByLine(endedAfterScan ? contents.substr(0, lastLineEnd + 1) : scanned);
+  CheckFrames(store, texts);
+  CheckReport(log, texts);
 }
 
 }  // namespace
@@ -175,5 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckFrames(tolvane::ScanBytes(log.contents), texts);
   WriteFile(Folder().LogPath(), log.contents);
   CheckScan(log, texts);
+  CheckFollow(log);
   return 0;
 }
