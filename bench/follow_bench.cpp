@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,13 +24,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fixed_choice.h"
+#include "bench_support.h"
 #include "form1.h"
 #include "log_watch.h"
 #include "scan/log_follow.h"
@@ -41,20 +39,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using tolvane::Form1;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 double Max(const std::vector<double>& values) {
   return *std::max_element(values.begin(), values.end());
-}
-
-double SecondsOf(const std::function<void()>& work) {
-  QElapsedTimer timer;
-  timer.start();
-  work();
-  return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
 }
 
 double ThreadSeconds() {

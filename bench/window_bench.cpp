@@ -10,18 +10,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "chart/chart_grid.h"
-#include "fixed_choice.h"
 #include "form1.h"
 
 #ifndef TOLVANE_TLM_PATH
@@ -31,18 +29,6 @@
 namespace {
 
 using tolvane::Form1;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double SecondsOf(const std::function<void()>& work) {
-  QElapsedTimer timer;
-  timer.start();
-  work();
-  return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
-}
 
 void ScanWithTool(const QString& log) {
   QProcess tool;

@@ -8,16 +8,7 @@ sample=$2
 work=$(mktemp -d)
 follower=
 trap '[[ -n $follower ]] && kill "$follower" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-check() {  # check DESCRIPTION EXPECTED ACTUAL
-  if [[ $2 == "$3" ]]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"$'\n'"  expected: $2"$'\n'"  actual:   $3"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # Waits until FILE has a line that matches REGEX; false after ten seconds.
 wait_for_line() {  # wait_for_line FILE REGEX

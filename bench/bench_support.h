@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "user_dialogs.h"
+
+// What the window's benchmarks share.
 
 // The window's dialogs for a benchmark: the Open dialog answers with one log, a report's failure
 // is printed, and the other dialogs are the desktop's, which a benchmark never opens.
@@ -19,3 +25,15 @@ class FixedChoice : public tolvane::DesktopDialogs {
  private:
   QString path_;
 };
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+inline double SecondsOf(const std::function<void()>& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+}
