@@ -120,10 +120,8 @@ GrowingLogScan::Step GrowingLogScan::ReadNew(std::size_t maxBytes) {
 }
 
 GrowingLogScan::Step GrowingLogScan::Fail(ScanError::Kind kind, int errorNumber) {
-  step_.change = Change::Failed;
   step_.logError = ScanError{ScanError::File::Log, kind, logPath_, errorNumber};
-  step_.frameCount = frames_;
-  return std::exchange(step_, {});
+  return Changed(Change::Failed);
 }
 
 GrowingLogScan::Step GrowingLogScan::Changed(Change change) {
@@ -137,7 +135,6 @@ GrowingLogScan::Step GrowingLogScan::Changed(Change change) {
 // the frame is taken again when the line ends.
 int GrowingLogScan::TakeUpScan(int fd) {
   const std::uint64_t scanned = *scannedBytes_;
-  scannedBytes_.reset();
   char* const block = block_.get() + kFeedCarryMax;
   std::uint64_t lineStart = scanned;
   while (lineStart > 0) {
@@ -153,12 +150,17 @@ int GrowingLogScan::TakeUpScan(int fd) {
     }
     lineStart -= size;
   }
+  // Each try starts afresh at the line's start, so one that failed part-way leaves no trace.
+  finder_ = FrameLineFinder<TakeFrame>(TakeFrame{this});
+  carried_ = 0;
+  lastBytes_.clear();
   offset_ = lineStart;
   if (const int error = ReadUpTo(fd, scanned); error != 0) return error;
   const char* const rest = carry_.data();
   if (frames_ > 0 && finder_.UnendedLineHoldsFrame(rest, rest + carried_)) {
     unendedFrame_ = store_->Frame(frames_);
   }
+  scannedBytes_.reset();
   return 0;
 }
 

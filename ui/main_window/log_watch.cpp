@@ -1,7 +1,6 @@
 #include "log_watch.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTime>
 #include <utility>
 
