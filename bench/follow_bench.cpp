@@ -171,7 +171,7 @@ void TimeReportBlocks(const QString& folder, const QString& midLog) {
     Append(grown, "");
     tolvane::ScanOptions options;
     options.writeReport = writeReport;
-    tolvane::GrowingLogScan follower(grown, nullptr, options);
+    tolvane::GrowingLogScan follower(grown, tolvane::FrameSink(), options);
     std::ifstream in(source, std::ios::binary);
     std::string chunk(64 * 1024, '\0');  // about a hundred frames a step
     double seconds = 0;

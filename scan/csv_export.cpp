@@ -89,6 +89,14 @@ bool CsvWriter::AppendFrames(const FrameStore& store, std::size_t first, std::si
   return true;
 }
 
+bool CsvWriter::PutInPlace() {
+  if (fd_ < 0) return false;
+  if (const int error = pipeline_->Flush(); error != 0) {
+    return Fail(CsvResult::Failure::CannotWrite, error);
+  }
+  return MoveInPlace();
+}
+
 CsvResult CsvWriter::Finish() {
   if (fd_ < 0) return result_;
   if (const int error = pipeline_->Finish(); error != 0) {
@@ -100,12 +108,20 @@ CsvResult CsvWriter::Finish() {
   fd_ = -1;
   if (::close(fd) != 0) {
     Fail(CsvResult::Failure::CannotWrite, errno);
-  } else if (std::rename(temporaryPath_.c_str(), result_.path.c_str()) != 0) {
-    Fail(CsvResult::Failure::CannotReplace, errno);
   } else {
-    temporaryPath_.clear();
+    MoveInPlace();
   }
   return result_;
+}
+
+// The temporary file takes the CSV's name, unless it has already.
+bool CsvWriter::MoveInPlace() {
+  if (temporaryPath_.empty()) return true;
+  if (std::rename(temporaryPath_.c_str(), result_.path.c_str()) != 0) {
+    return Fail(CsvResult::Failure::CannotReplace, errno);
+  }
+  temporaryPath_.clear();
+  return true;
 }
 
 CsvResult CsvWriter::Cancel() {

@@ -36,9 +36,9 @@ struct CsvResult {
 
 // Writes a CSV file (see csv_rows.h) frame by frame, for callers that decode, write and forget;
 // two threads of its own make and write the rows (see CsvPipeline). The rows go to a temporary
-// file beside the CSV's path, which replaces any earlier file of that name only when Finish
-// succeeds: a failed or cancelled export leaves the earlier file as it was and no temporary
-// behind.
+// file beside the CSV's path, which replaces any earlier file of that name only when Finish (or
+// PutInPlace) succeeds: a failed or cancelled export leaves the earlier file as it was and no
+// temporary behind.
 class CsvWriter {
  public:
   CsvWriter();
@@ -57,6 +57,10 @@ class CsvWriter {
   // must stay unchanged until Finish or Cancel.
   bool AppendFrames(const FrameStore& store, std::size_t first, std::size_t last);
 
+  // Writes the rows added so far and puts the file in place now; rows added after go on at its
+  // end, for a CSV kept up to date while a log grows. False once the export has failed.
+  bool PutInPlace();
+
   // Writes what is left and puts the file in place.
   CsvResult Finish();
 
@@ -65,6 +69,7 @@ class CsvWriter {
 
  private:
   bool Fail(CsvResult::Failure failure, int errorNumber);
+  bool MoveInPlace();
   void RemoveTemporary();
 
   int fd_ = -1;

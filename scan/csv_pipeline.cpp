@@ -74,13 +74,23 @@ bool CsvPipeline::AddFrames(const FrameStore& store, std::size_t first, std::siz
   return !failed_;
 }
 
-int CsvPipeline::Finish() {
-  if (!failed_ && (chunks_[handedOver_ % kChunks].count > 0 || handedOver_ == 0)) HandOver();
+int CsvPipeline::Flush() {
+  if (!failed_ && (chunks_[handedOver_ % kChunks].count > 0 || handedOver_ == 0)) {
+    failed_ = !HandOver();
+  }
   std::unique_lock lock(mutex_);
-  end_ = handedOver_;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return written_ == end_ || error_ != 0; });
+  changed_.wait(lock, [this] { return written_ == handedOver_ || error_ != 0; });
   return error_;
+}
+
+int CsvPipeline::Finish() {
+  const int error = Flush();
+  {
+    const std::lock_guard lock(mutex_);
+    end_ = handedOver_;
+  }
+  changed_.notify_all();
+  return error;
 }
 
 int CsvPipeline::Error() {

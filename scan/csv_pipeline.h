@@ -33,6 +33,10 @@ class CsvPipeline {
   // store must stay unchanged until Finish, or until the pipeline ends.
   bool AddFrames(const FrameStore& store, std::size_t first, std::size_t last);
 
+  // Writes the rows added so far (the header at least) and waits until they are written; rows
+  // added after go on in the same file. 0, or the errno of the first failed write.
+  int Flush();
+
   // Writes the rows still held (the header at least) and waits until everything is written. 0, or
   // the errno of the first failed write.
   int Finish();

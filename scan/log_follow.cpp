@@ -45,16 +45,19 @@ ssize_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
 
 }  // namespace
 
-GrowingLogScan::GrowingLogScan(std::string logPath, FrameStore* store, const ScanOptions& options)
+GrowingLogScan::GrowingLogScan(std::string logPath, FrameSink onFrame, const ScanOptions& options)
     : logPath_(std::move(logPath)),
-      store_(store),
+      onFrame_(std::move(onFrame)),
       block_(std::make_unique_for_overwrite<char[]>(kFeedCarryMax + kScanBlockBytes)),
       report_(options.decimalSeparator),
       reportState_(options.writeReport ? ReportState::Due : ReportState::Off) {}
 
 GrowingLogScan::GrowingLogScan(std::string logPath, const ScanResult& scan, FrameStore& store,
                                const ScanOptions& options)
-    : GrowingLogScan(std::move(logPath), &store, options) {
+    : GrowingLogScan(
+          std::move(logPath), [&store](const FrameRecord& frame) { store.Append(frame); },
+          options) {
+  store_ = &store;
   file_ = scan.readTo;
   scannedBytes_ = scan.readTo.bytes;
   frames_ = store.FrameCount();
@@ -207,7 +210,7 @@ void GrowingLogScan::Take(std::string_view text) {
     if (step_.firstFrame == 0) step_.firstFrame = frames_;
     return;
   }
-  if (store_ != nullptr) store_->Append(frame);
+  if (onFrame_) onFrame_(frame);
   ++frames_;
   if (reportState_ == ReportState::Writing && !report_.AppendTlmFrame(frame)) StopReport();
   if (step_.firstFrame == 0) step_.firstFrame = frames_;

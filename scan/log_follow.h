@@ -45,9 +45,10 @@ class GrowingLogScan {
     bool NeedsFullScan() const { return change == Change::Shrank || change == Change::Replaced; }
   };
 
-  // Reads `logPath` from its start. Frames go to `store` when there is one (it must be empty);
-  // without one they are only counted and written to the report.
-  GrowingLogScan(std::string logPath, FrameStore* store, const ScanOptions& options);
+  // Reads `logPath` from its start, handing each frame taken to `onFrame` (which may be empty)
+  // and writing it to the report; no frame is kept. A report turned on later holds only the
+  // frames taken after (see SetWriteReport).
+  GrowingLogScan(std::string logPath, FrameSink onFrame, const ScanOptions& options);
 
   // Takes up `logPath` where `scan`, a completed scan of it into `store`, ended. The scan took the
   // log's last line even when it had no line end yet; when the rest of that line arrives, its
@@ -91,7 +92,8 @@ class GrowingLogScan {
   void StopReport();
 
   std::string logPath_;
-  FrameStore* store_;
+  FrameSink onFrame_;
+  FrameStore* store_ = nullptr;      // when taken up from a scan
   std::optional<LogPosition> file_;  // the file followed, once known, and how much of it was seen
   bool fileLost_ = false;            // the file was gone from the path at a step
   std::optional<std::uint64_t> scannedBytes_;  // a scan's end, until it is taken up

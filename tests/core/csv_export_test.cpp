@@ -315,6 +315,31 @@ TEST_F(CsvExportTest, WriterNumbersFramesAsTheyCome) {
   }
 }
 
+// For a tool that follows a growing log: the file in place holds every row added so far.
+TEST_F(CsvExportTest, WriterPutInPlaceHoldsEveryRowSoFar) {
+  folder_.Write("pass.csv", "earlier");
+  CsvWriter writer;
+  ASSERT_TRUE(writer.Begin(csvPath_, logPath_));
+  std::size_t added = 0;
+  for (const std::size_t batch : {0, 2, 1, 5000, 0}) {
+    for (std::size_t i = 0; i < batch; ++i) writer.Append(DecodeFrame(std::to_string(++added)));
+    ASSERT_TRUE(writer.PutInPlace());
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"pass.csv"})) << added;
+    const std::optional<std::vector<Record>> records = ReadCsv(ReadBytes(csvPath_));
+    ASSERT_TRUE(records) << added;
+    ASSERT_EQ(records->size(), added + 1);
+    EXPECT_EQ(records->front(), kHeader);
+    if (added > 0) {
+      EXPECT_EQ(records->back()[kRawField], std::to_string(added));
+    }
+  }
+  const CsvResult result = writer.Finish();
+  EXPECT_EQ(result.outcome, CsvResult::Outcome::Completed);
+  EXPECT_EQ(result.rowsWritten, added);
+  EXPECT_EQ(ReadCsv(ReadBytes(csvPath_))->size(), added + 1);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"pass.csv"}));
+}
+
 TEST_F(CsvExportTest, CompletedExportReplacesAnEarlierFile) {
   folder_.Write("pass.csv", "earlier");
   store_.Append(DecodeFrame(kWorkedFrame));

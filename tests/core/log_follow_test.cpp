@@ -66,11 +66,12 @@ class LogFollowTest : public ::testing::Test {
     written_ = bytes;
   }
 
-  // Follows the log from its start, into store_.
+  // Follows the log from its start; the frames it hands on go to store_.
   void FollowFromStart(bool writeReport = true) {
     follower_.reset();
     store_ = {};
-    follower_ = std::make_unique<GrowingLogScan>(log_, &store_, WithReport(writeReport));
+    follower_ = std::make_unique<GrowingLogScan>(
+        log_, [this](const FrameRecord& frame) { store_.Append(frame); }, WithReport(writeReport));
   }
   // Scans the log so far into store_, then follows it from there.
   ScanResult ScanThenFollow(bool writeReport = true) {
@@ -288,7 +289,7 @@ TEST_F(LogFollowTest, KeepsTheReportAScanLeftOrWritesItAgain) {
 
 TEST_F(LogFollowTest, AReportTurnedOnWhileFollowingHoldsEveryFrameTaken) {
   Rewrite(Lines(1, 2));
-  FollowFromStart(false);
+  ScanThenFollow(false);
   Read();
   EXPECT_FALSE(std::filesystem::exists(report_));
   follower_->SetWriteReport(true);
@@ -334,7 +335,7 @@ TEST_F(LogFollowTest, AReportThatCannotBeWrittenIsToldOnceAndTheFramesStillTaken
 
   // A log that would be its own report is never replaced.
   const std::string own = folder_.Write("own.tlm", Lines(1, 1));
-  GrowingLogScan follower(own, nullptr, WithReport(true));
+  GrowingLogScan follower(own, FrameSink(), WithReport(true));
   EXPECT_EQ(follower.ReadNew(kScanBlockBytes).reportError,
             (ScanError{ScanError::File::Report, ScanError::Kind::Refused, own}));
   EXPECT_EQ(ReadBytes(own), Lines(1, 1));
