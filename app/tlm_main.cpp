@@ -27,12 +27,12 @@ constexpr int kExitUsage = 2;
 void PrintUsage(std::FILE* to) {
   std::fputs(
       "Usage: tolvane-tlm [--no-report] [--csv] [--] LOG...\n"
-      "       tolvane-tlm --follow [--no-report] [--] LOG\n"
+      "       tolvane-tlm --follow [--no-report] [--csv] [--] LOG\n"
       "Finds the telemetry frames in each ground-station log and writes the decoded TLM\n"
       "report beside it (the log's name up to its first \".\", then \".tlm\").\n"
       "\n"
-      "  --follow     then keep the report up to date as the log grows, printing a line\n"
-      "               for each batch of new frames, until Ctrl+C or SIGTERM\n"
+      "  --follow     then keep the report (and the CSV) up to date as the log grows,\n"
+      "               printing a line for each batch of new frames, until Ctrl+C or SIGTERM\n"
       "  --no-report  write no report: scan and count the frames\n"
       "  --csv        also write the frames as CSV beside each log (\".csv\" for \".tlm\")\n"
       "  --           end of the options: every argument after it is a log\n"
@@ -153,6 +153,14 @@ class LogCsv {
     writer_.Append(frame);
   }
 
+  // Puts the CSV in place with the frames so far, while the log is followed; false when it
+  // failed (Finish then tells why).
+  bool PutInPlace() {
+    if (!wanted_) return true;
+    Begin();
+    return writer_.PutInPlace();
+  }
+
   // What became of the CSV, once the scan has ended: nothing when none was asked for or the log
   // could not be read before the first frame.
   std::optional<tolvane::CsvResult> Finish(bool logRead) {
@@ -177,6 +185,15 @@ class LogCsv {
   tolvane::CsvWriter writer_;
 };
 
+// Tells what became of a log: its frames, and the report and the CSV file written (when named).
+void PrintLogLine(const std::string& log, std::size_t frames, const std::string& reportPath,
+                  const std::string& csvPath) {
+  std::string line = log + ": " + FrameCountText(frames);
+  if (!reportPath.empty()) line += ", report " + reportPath;
+  if (!csvPath.empty()) line += ", CSV " + csvPath;
+  std::printf("%s\n", line.c_str());
+}
+
 // Scans one log, writes what was asked for and prints what became of it; false on any failure.
 bool ScanOneLog(const std::string& log, const Arguments& arguments,
                 const tolvane::ScanOptions& options) {
@@ -187,10 +204,8 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
   const std::optional<tolvane::CsvResult> csvResult = csv.Finish(result.WasLogRead());
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
   if (result.WasLogRead()) {
-    std::string line = log + ": " + FrameCountText(result.frameCount);
-    if (!result.reportPath.empty() && !result.reportError) line += ", report " + result.reportPath;
-    if (csvWritten) line += ", CSV " + csvResult->path;
-    std::printf("%s\n", line.c_str());
+    PrintLogLine(log, result.frameCount, result.reportError ? "" : result.reportPath,
+                 csvWritten ? csvResult->path : "");
   }
   const bool logFailed = PrintError(result.logError);
   const bool reportFailed = PrintError(result.reportError);
@@ -233,27 +248,42 @@ void PauseFollowing() {
   nanosleep(&pause, nullptr);
 }
 
-// Reads the log and writes its report as a scan does, then keeps the report up to date as the
-// log grows, printing a line for each batch of new frames, until Ctrl+C or SIGTERM. A log that
-// shrinks, is replaced, or comes back after it was gone is read again from its start. False
-// when the log or the report failed.
-bool FollowOneLog(const std::string& log, const tolvane::ScanOptions& options) {
+// One reading of a followed log from its start: its scan, and its CSV file when asked for.
+struct LogReading {
+  LogReading(const std::string& log, const Arguments& arguments,
+             const tolvane::ScanOptions& options)
+      : csv(log, arguments.writeCsv),
+        scan(
+            log, [this](const tolvane::FrameRecord& frame) { csv.Append(frame); }, options) {}
+
+  LogCsv csv;
+  tolvane::GrowingLogScan scan;
+};
+
+// Reads the log and writes its report (and CSV file) as a scan does, then keeps them up to date
+// as the log grows, printing a line for each batch of new frames, until Ctrl+C or SIGTERM. A log
+// that shrinks, is replaced, or comes back after it was gone is read again from its start. False
+// when the log, the report or the CSV file failed.
+bool FollowOneLog(const std::string& log, const Arguments& arguments,
+                  const tolvane::ScanOptions& options) {
   using Change = tolvane::GrowingLogScan::Change;
   // A log that gained more is read in steps of this size, looking for a stop in between.
   constexpr std::size_t kStepBytes = std::size_t{8} << 20;
   const StopSignals stopSignals;
   bool succeeded = true;
-  auto scan = std::make_unique<tolvane::GrowingLogScan>(log, nullptr, options);
+  auto reading = std::make_unique<LogReading>(log, arguments, options);
   bool readToEnd = false;  // the log was read to its end once, and told
   std::size_t told = 0;    // the frames told so far
+  bool csvFailed = false;
   bool gone = false;
   while (stopAsked == 0) {
-    const tolvane::GrowingLogScan::Step step = scan->ReadNew(kStepBytes);
+    const tolvane::GrowingLogScan::Step step = reading->scan.ReadNew(kStepBytes);
     if (PrintError(step.reportError)) succeeded = false;
-    if (step.change == Change::Failed) return !PrintError(step.logError);
+    if (step.change == Change::Failed) return !PrintError(step.logError) && succeeded;
     if (step.change == Change::Missing && !readToEnd) {
-      return !PrintError(tolvane::ScanError{tolvane::ScanError::File::Log,
-                                            tolvane::ScanError::Kind::CannotOpen, log, ENOENT});
+      PrintError(tolvane::ScanError{tolvane::ScanError::File::Log,
+                                    tolvane::ScanError::Kind::CannotOpen, log, ENOENT});
+      return false;
     }
     if (step.change == Change::Missing && !gone) {
       PrintMessage("the log \"" + log + "\" is gone; waiting for it");
@@ -265,17 +295,20 @@ bool FollowOneLog(const std::string& log, const tolvane::ScanOptions& options) {
                     : gone                        ? "is back"
                                                   : "was replaced") +
                    "; reading it again from its start");
-      scan.reset();  // lets go of the report before it is begun again
-      scan = std::make_unique<tolvane::GrowingLogScan>(log, nullptr, options);
-      readToEnd = false;
-      gone = false;
+      reading.reset();  // lets go of the report before it is begun again
+      reading = std::make_unique<LogReading>(log, arguments, options);
+      readToEnd = csvFailed = gone = false;
       continue;
     }
     if (step.more) continue;
+    if (!csvFailed && !reading->csv.PutInPlace()) {
+      PrintMessage(Message(*reading->csv.Finish(true)));
+      csvFailed = true;
+      succeeded = false;
+    }
     if (!readToEnd) {
-      std::string line = log + ": " + FrameCountText(step.frameCount);
-      if (!scan->ReportPath().empty()) line += ", report " + scan->ReportPath();
-      std::printf("%s\n", line.c_str());
+      PrintLogLine(log, step.frameCount, reading->scan.ReportPath(),
+                   arguments.writeCsv && !csvFailed ? tolvane::CsvPath(log) : "");
     } else if (step.frameCount > told) {
       std::printf("+%s, %zu in all\n", FrameCountText(step.frameCount - told).c_str(),
                   step.frameCount);
@@ -284,6 +317,11 @@ bool FollowOneLog(const std::string& log, const tolvane::ScanOptions& options) {
     told = step.frameCount;
     std::fflush(stdout);
     PauseFollowing();
+  }
+  const std::optional<tolvane::CsvResult> csv = reading->csv.Finish(true);
+  if (!csvFailed && csv && csv->outcome != tolvane::CsvResult::Outcome::Completed) {
+    PrintMessage(Message(*csv));
+    succeeded = false;
   }
   return succeeded;
 }
@@ -329,7 +367,9 @@ int Run(int argc, char** argv) {
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
-  if (arguments.follow) return FollowOneLog(arguments.logs.front(), options) ? 0 : kExitFailure;
+  if (arguments.follow) {
+    return FollowOneLog(arguments.logs.front(), arguments, options) ? 0 : kExitFailure;
+  }
   int status = 0;
   for (const std::string& log : arguments.logs) {
     if (!ScanOneLog(log, arguments, options)) status = kExitFailure;

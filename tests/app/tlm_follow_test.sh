@@ -33,14 +33,18 @@ extend() {  # extend LOG
 
 log=$work/pass.txt
 head -n 10 "$sample" >"$log"  # the first 4 frames
-"$tlm" --follow "$log" >"$work/out" 2>"$work/err" &
+"$tlm" --follow --csv "$log" >"$work/out" 2>"$work/err" &
 follower=$!
 wait_for_line "$work/out" 'frames'
-check "the log as it is, first" "$log: 4 frames, report $work/pass.tlm" "$(head -n 1 "$work/out")"
+check "the log as it is, first" "$log: 4 frames, report $work/pass.tlm, CSV $work/pass.csv" \
+  "$(head -n 1 "$work/out")"
 extend "$log" &
 wait $!
 wait_for_line "$work/out" '^\+[0-9]+ frames?, 36 in all$'
 check "a line for each batch of new frames, up to all of them" 0 $?
+# Rows end with CR LF; a raw frame text may hold a line feed but never a CR.
+check "the CSV file holds every frame while the log is followed" 37 \
+  "$(tr -cd '\r' <"$work/pass.csv" | wc -c)"
 kill -TERM "$follower"
 wait "$follower"
 check "SIGTERM ends it with success" 0 $?
@@ -49,9 +53,11 @@ check "each batch line counts the frames" "" \
   "$(sed 1d "$work/out" | grep -vxE '\+1 frame, [0-9]+ in all|\+[0-9]+ frames, [0-9]+ in all')"
 check "nothing on standard error" "" "$(cat "$work/err")"
 cp "$log" "$work/whole.txt"
-"$tlm" "$work/whole.txt" >/dev/null
+"$tlm" --csv "$work/whole.txt" >/dev/null
 cmp -s "$work/whole.tlm" "$work/pass.tlm"
 check "the report is that of the whole log" 0 $?
+cmp -s "$work/whole.csv" "$work/pass.csv"
+check "the CSV file is that of the whole log" 0 $?
 
 # Ctrl+C ends it as well, and a log that shrinks is read again from its start.
 "$tlm" --follow "$log" >"$work/out" 2>"$work/err" &
