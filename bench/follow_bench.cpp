@@ -119,9 +119,9 @@ void TimeLatency(const QString& folder) {
   loop.exec();
   writer.join();
   std::printf(
-      "latency, write to shown     median %.3f s, max %.3f s over %zu batches "
-      "(goal <= 0.3 s)\n",
-      Median(latencies), Max(latencies), latencies.size());
+      "latency, write to shown     median %.2f ms, max %.2f ms over %zu batches "
+      "(goal <= 300 ms)\n",
+      Median(latencies) * 1e3, Max(latencies) * 1e3, latencies.size());
 }
 
 // The window thread's cost of one append of 100 frames to the big log.
