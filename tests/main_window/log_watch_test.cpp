@@ -84,6 +84,8 @@ TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewSt
   ExpectChartRows(9);
   EXPECT_EQ(ChartCaption(), " Solar Charge       [mA]");
   ExpectReportOfTheWholeLog();
+  EXPECT_TRUE(Find<QLineEdit>("Text3_1")->toolTip().contains("holds 9 frames"))
+      << Find<QLineEdit>("Text3_1")->toolTip().toStdString();
 
   // A frame whose line is not ended yet waits for its line end.
   Append(ChatterLine(10) + FrameLine(NumberedFrame(10)).substr(0, 60));
