@@ -2,8 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
@@ -12,6 +10,7 @@
 
 #include "model/frame_list.h"
 #include "model/text_forms.h"
+#include "plot_navigator.h"
 #include "row_series.h"
 
 namespace tolvane {
@@ -57,17 +56,17 @@ class RowLabelTicker : public QCPAxisTicker {
 
 }  // namespace
 
-ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
-  series_ = new RowSeries(plot_->xAxis, plot_->yAxis, values_);
+ChartGrid::ChartGrid(QWidget* parent)
+    : QWidget(parent),
+      plot_(new QCustomPlot(this)),
+      series_(new RowSeries(plot_->xAxis, plot_->yAxis, values_)),
+      navigator_(new PlotNavigator(*plot_)) {
   series_->setPen(QPen(QColor(0, 70, 160), 1));
   series_->setAntialiased(false);  // a plain line draws fast whatever the row count
   plot_->setLocale(QLocale());
   plot_->xAxis->setTicker(QSharedPointer<RowLabelTicker>::create(*this));
   plot_->xAxis->setRange(0, 1);
   plot_->yAxis->setRange(0, 1);
-  plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-  plot_->axisRect()->setRangeDrag(Qt::Horizontal);
-  plot_->axisRect()->setRangeZoom(Qt::Horizontal);
   toldRange_ = Visible();
   for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
     connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
@@ -75,8 +74,16 @@ ChartGrid::ChartGrid(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(t
       TellVisibleRange();
     });
   }
-  plot_->setMouseTracking(true);
-  plot_->installEventFilter(this);
+  connect(navigator_, &PlotNavigator::hovered, this,
+          [this](QPointF position) { Hover(RowAt(position)); });
+  connect(navigator_, &PlotNavigator::hoverEnded, this, [this] { Hover(0); });
+  connect(navigator_, &PlotNavigator::clicked, this, [this](QPointF position) {
+    if (const std::size_t row = RowAt(position); row != 0) emit rowClicked(row);
+  });
+  connect(navigator_, &PlotNavigator::resetRequested, this, [this] {
+    ShowEveryRow();
+    plot_->replot();
+  });
 }
 
 void ChartGrid::SetRowCount(std::size_t rows) {
@@ -144,28 +151,36 @@ void ChartGrid::ScheduleRedrawInView() {
 
 void ChartGrid::Redraw() {
   redrawPending_ = false;
-  if (rowsChanged_) series_->ForgetLine();
-  rowsChanged_ = false;
+  TakeNewValues();
   if (showEveryRow_) ShowEveryRow();
   plot_->replot();
 }
 
+void ChartGrid::TakeNewValues() {
+  if (rowsChanged_) series_->ForgetLine();
+  rowsChanged_ = false;
+}
+
 void ChartGrid::ShowEveryRow() {
-  showEveryRow_ = false;
+  const QCPRange rows = EveryRowRange(values_.size());
+  FitView(rows.lower, rows.upper);
   viewChosen_ = false;
+}
+
+void ChartGrid::KeepChosenRows() {
+  if (!viewChosen_) return;
+  const VisibleRange view = Visible();
+  FitView(view.firstRow, view.lastRow);
+  Redraw();
+}
+
+// The line's value range is that of the rows in view: the line is collected for them.
+void ChartGrid::FitView(double firstRow, double lastRow) {
+  showEveryRow_ = false;
+  TakeNewValues();
   settingView_ = true;
-  const double rows = static_cast<double>(values_.size());
-  plot_->xAxis->setRange(rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, rows + 0.5));
-  // Every row is in view: the line's value range is that of all the rows.
-  bool anyValue = false;
-  const QCPRange values = series_->LineValueRange(anyValue);
-  if (!anyValue) {
-    plot_->yAxis->setRange(0, 1);
-  } else {
-    const double margin =
-        values.size() > 0 ? values.size() * 0.05 : std::max(1.0, std::abs(values.upper) * 0.05);
-    plot_->yAxis->setRange(values.lower - margin, values.upper + margin);
-  }
+  plot_->xAxis->setRange(firstRow, lastRow);
+  plot_->yAxis->setRange(PaddedValueRange({series_}));
   settingView_ = false;
   TellVisibleRange();
 }
@@ -197,9 +212,8 @@ void ChartGrid::TellVisibleRange() {
 
 // The plot fills the whole widget, so its pixels are the chart's.
 std::size_t ChartGrid::RowAt(QPointF position) const {
-  if (values_.empty() || !plot_->axisRect()->rect().contains(position.toPoint())) return 0;
-  const double row = std::round(plot_->xAxis->pixelToCoord(position.x()));
-  return static_cast<std::size_t>(std::clamp(row, 1.0, static_cast<double>(values_.size())));
+  if (!plot_->axisRect()->rect().contains(position.toPoint())) return 0;
+  return series_->RowNearest(position.x());
 }
 
 QPointF ChartGrid::PositionOf(double row, double value) const {
@@ -210,39 +224,6 @@ void ChartGrid::Hover(std::size_t row) {
   if (row == hoveredRow_) return;
   hoveredRow_ = row;
   emit rowHovered(row);
-}
-
-// Mouse events reach the plot, which drags and zooms the view; the grid watches them for the
-// rows they point at.
-bool ChartGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != plot_) return QWidget::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseMove:
-      Hover(RowAt(static_cast<QMouseEvent*>(event)->position()));
-      break;
-    case QEvent::Leave:
-      Hover(0);
-      break;
-    case QEvent::MouseButtonPress: {
-      const auto* press = static_cast<QMouseEvent*>(event);
-      if (press->button() == Qt::LeftButton) pressedAt_ = press->position();
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      const auto* release = static_cast<QMouseEvent*>(event);
-      if (release->button() != Qt::LeftButton || !pressedAt_) break;
-      const bool dragged = (release->position() - *pressedAt_).manhattanLength() >=
-                           QApplication::startDragDistance();
-      pressedAt_.reset();
-      if (const std::size_t row = RowAt(release->position()); row != 0 && !dragged) {
-        emit rowClicked(row);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 const std::vector<QPointF>& ChartGrid::DrawnLine() const {

@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <cstddef>
 #include <limits>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +16,7 @@ class QCustomPlot;
 
 namespace tolvane {
 
+class PlotNavigator;
 class RowSeries;
 
 // The part of the chart in view: rows along the horizontal axis, values along the vertical.
@@ -37,8 +37,9 @@ struct VisibleRange {
 // (' 1', ' 2', ...), is not stored at all; only labels that differ are kept. The drawing thins the
 // points to what the plot's pixels can show while keeping every minimum and maximum visible.
 //
-// New rows or values are shown whole; the user may then drag or wheel along the rows, and a view
-// changed that way, or through SetVisibleRange, stays until the rows change again.
+// New rows or values are shown whole; the user may then zoom and move the view (PlotNavigator),
+// and a view changed that way, or through SetVisibleRange or ShowRows, stays until the rows
+// change again. A double click or Home shows the whole again.
 class ChartGrid : public QWidget {
   Q_OBJECT
 
@@ -108,6 +109,10 @@ class ChartGrid : public QWidget {
   VisibleRange Visible() const;
   // Shows `range` at once; redraws keep it until the rows change.
   void SetVisibleRange(const VisibleRange& range);
+  // The rows were given new values of the frames they held (another channel of them): a view
+  // the user or the code chose keeps its rows, with the values fitted to theirs, at once; any
+  // other view shows every row, as after any new rows.
+  void KeepChosenRows();
 
   // The row nearest to `position` (in the chart's pixels) within the plotted area; 0 outside it
   // or without rows.
@@ -119,6 +124,11 @@ class ChartGrid : public QWidget {
   // otherwise the first, lowest, highest and last value of the rows under each pixel column.
   const std::vector<QPointF>& DrawnLine() const;
 
+  // The parts the chart is drawn with, for what explores it.
+  QCustomPlot& Plot() const { return *plot_; }
+  RowSeries& Series() const { return *series_; }
+  PlotNavigator& Navigator() const { return *navigator_; }
+
  signals:
   // The row under the mouse changed to `row`; 0 when the mouse left the rows.
   void rowHovered(std::size_t row);
@@ -129,7 +139,6 @@ class ChartGrid : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
@@ -144,7 +153,9 @@ class ChartGrid : public QWidget {
   void KeepOtherLabel(std::string_view label);
   void ScheduleRedraw();
   void ScheduleRedrawInView();
+  void TakeNewValues();
   void ShowEveryRow();
+  void FitView(double firstRow, double lastRow);
   void TellVisibleRange();
   void Hover(std::size_t row);
 
@@ -165,9 +176,9 @@ class ChartGrid : public QWidget {
   bool viewChosen_ = false;   // the user or the code chose the view since every row was shown
   VisibleRange toldRange_;
   std::size_t hoveredRow_ = 0;
-  std::optional<QPointF> pressedAt_;  // where the left button went down, until it is released
   QCustomPlot* plot_;
   RowSeries* series_;
+  PlotNavigator* navigator_;
 };
 
 }  // namespace tolvane

@@ -71,6 +71,32 @@ QCPRange RowSeries::LineValueRange(bool& found) {
   return found ? QCPRange(low, high) : QCPRange();
 }
 
+std::size_t RowSeries::RowNearest(double x) const {
+  if (values_.empty() || !mKeyAxis) return 0;
+  const double row = std::round(mKeyAxis->pixelToCoord(x));
+  return static_cast<std::size_t>(std::clamp(row, 1.0, static_cast<double>(values_.size())));
+}
+
+QCPRange EveryRowRange(std::size_t rows) {
+  return rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, static_cast<double>(rows) + 0.5);
+}
+
+QCPRange PaddedValueRange(const std::vector<RowSeries*>& series) {
+  bool anyValue = false;
+  QCPRange values;
+  for (RowSeries* line : series) {
+    bool found = false;
+    const QCPRange own = line->LineValueRange(found);
+    if (!found) continue;
+    values = anyValue ? values.expanded(own) : own;
+    anyValue = true;
+  }
+  if (!anyValue) return QCPRange(0, 1);
+  const double margin =
+      values.size() > 0 ? values.size() * 0.05 : std::max(1.0, std::abs(values.upper) * 0.05);
+  return QCPRange(values.lower - margin, values.upper + margin);
+}
+
 void RowSeries::draw(QCPPainter* painter) {
   Line();
   if (collectedFor_) DrawLine(painter, collectedFor_->Rows() <= kMarkedRowsLimit);

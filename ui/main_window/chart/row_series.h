@@ -29,6 +29,11 @@ class RowSeries : public QCPAbstractPlottable {
 
   const std::vector<QPointF>& DrawnLine() const { return line_; }
 
+  // The rows' values: row r at index r - 1.
+  const std::vector<float>& Values() const { return values_; }
+  // The row whose key is nearest to the pixel column `x`, within the rows; 0 without rows.
+  std::size_t RowNearest(double x) const;
+
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const override;
   QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
@@ -56,5 +61,12 @@ class RowSeries : public QCPAbstractPlottable {
   std::vector<QPointF> line_;  // (row, value); a NaN value marks a break in the line
   std::optional<Span> collectedFor_;
 };
+
+// The key range that shows each of `rows` rows whole; 0 to 1 without rows.
+QCPRange EveryRowRange(std::size_t rows);
+
+// A value range that shows every drawable value of the lines of `series` as they are collected
+// for the current view, with a margin; 0 to 1 when there is none.
+QCPRange PaddedValueRange(const std::vector<RowSeries*>& series);
 
 }  // namespace tolvane
