@@ -14,6 +14,7 @@
 #include <QTest>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct DialogScript {
   std::vector<QString> dropMessages;
   std::vector<QString> csvOffers;  // the path each CSV dialog offered
   std::vector<QString> exportWarnings;
+  std::deque<QString> pictureChoices;             // an empty text is a cancelled dialog
+  std::deque<std::optional<QSize>> pictureSizes;  // none is a cancelled dialog
+  std::vector<QString> pictureWarnings;
 };
 
 class ScriptedDialogs : public UserDialogs {
@@ -80,10 +84,22 @@ class ScriptedDialogs : public UserDialogs {
     script_->noSuchFrameWarnings.push_back(message);
   }
 
+  QString ChoosePictureFile(QWidget*, const QString&) override {
+    return Next(script_->pictureChoices);
+  }
+  std::optional<QSize> ChoosePictureSize(QWidget*, QSize) override {
+    return Next(script_->pictureSizes);
+  }
+  void WarnPictureNotSaved(QWidget*, const QString& message) override {
+    script_->pictureWarnings.push_back(message);
+  }
+
  private:
-  static QString Next(std::deque<QString>& answers) {
-    if (answers.empty()) return {};
-    QString answer = answers.front();
+  // The next answer of a script; none when none is left (a cancelled dialog).
+  template <typename Answer>
+  static Answer Next(std::deque<Answer>& answers) {
+    if (answers.empty()) return Answer();
+    Answer answer = std::move(answers.front());
     answers.pop_front();
     return answer;
   }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "chart/chart_explorer.h"
 #include "chart/chart_fill.h"
 #include "chart/chart_grid.h"
 #include "form1_layout.h"
@@ -110,6 +111,7 @@ void Form1::SetDecimalSeparator(char separator) {
   separator_ = separator;
   chart_->SetDecimalSeparator(separator);
   logWatch_->SetDecimalSeparator(separator);
+  chartExplorer_->SetDecimalSeparator(separator);
   session_.ForgetChart();
 }
 
@@ -150,6 +152,12 @@ void Form1::BuildMenus() {
   followLog_->setObjectName(QStringLiteral("FollowLog"));
   followLog_->setCheckable(true);
   connect(followLog_, &QAction::toggled, logWatch_, &LogWatch::SetFollowing);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->setObjectName(QStringLiteral("MnuView"));
+  QAction* chartWindow = view->addAction(QStringLiteral("Chart Window"));
+  chartWindow->setObjectName(QStringLiteral("MenuChartWindow"));
+  connect(chartWindow, &QAction::triggered, this, [this] { chartExplorer_->OpenChartWindow(); });
 
   QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -272,6 +280,9 @@ void Form1::ConnectControls() {
   connect(logWatch_, &LogWatch::reopenWanted, this, &Form1::OpenLog);
   connect(logWatch_, &LogWatch::reportFailed, this,
           [this](const QString& message) { dialogs_->WarnReportFailed(this, message); });
+  chartExplorer_ = new ChartExplorer(*chart_, *chartFrame_, session_, *dialogs_);
+  chartExplorer_->SetDecimalSeparator(separator_);
+  connect(chartExplorer_, &ChartExplorer::frameChosen, this, &Form1::SelectFrame);
 }
 
 void Form1::EnableLogCommands() {
@@ -436,6 +447,11 @@ void Form1::ShowPosition(int entry) {
   topRow_->Fit();
 }
 
+// A frame chosen on a chart is selected as if the user chose its entry in the selector.
+void Form1::SelectFrame(std::size_t frameNumber) {
+  frameSelector_->setCurrentIndex(static_cast<int>(EntryOfFrame(frameNumber)));
+}
+
 // Frames are found through the frame list: an entry's text read back as a number.
 std::size_t Form1::EntryFrameNumber(int entry) const {
   return ReadFrameNumber(frameSelector_->itemText(entry).toLatin1().toStdString());
@@ -453,6 +469,7 @@ void Form1::ShowFrame(std::size_t frameNumber) {
   rawFrameBox_->setText(ForOneLineBox(frame.Raw()));
   rawFrameBox_->setCursorPosition(0);
   statusBox_->setText(QString::fromLatin1(frame.Status()));
+  chartExplorer_->FrameShown(frameNumber);
 }
 
 void Form1::OnChannelClicked(int channel) {
@@ -483,14 +500,17 @@ void Form1::PlotChannel(int channel) {
   const std::size_t rows = frameList_->EntryCount();
   std::optional<std::size_t> held = session_.ChartRowsHeld(channel);
   if (held == rows && chart_->RowCount() == rows) return;
+  const bool sameFrames = session_.ChartHoldsFramesOf(rows);
   if (held && chart_->RowCount() <= rows) {
     chart_->AddRows(rows - chart_->RowCount());
   } else {
     chart_->SetRowCount(rows);
-    held = 0;
+    held.reset();
   }
-  WriteChartRows(session_.Frames(), static_cast<std::size_t>(channel), separator_, *chart_, *held);
+  WriteChartRows(session_.Frames(), static_cast<std::size_t>(channel), separator_, *chart_,
+                 held.value_or(0));
   session_.ChartFilled(channel, rows);
+  chartExplorer_->ChannelPlotted(channel, held, sameFrames);
 }
 
 // Following the log added frames from `firstFrame` on, or changed them: the list and the chart

@@ -24,6 +24,7 @@ class QRadioButton;
 
 namespace tolvane {
 
+class ChartExplorer;
 class ChartGrid;
 class FrameListModel;
 class FrameNavigator;
@@ -91,6 +92,7 @@ class Form1 : public QMainWindow {
 
   void OnFrameSelected(int entry);
   void ShowPosition(int entry);
+  void SelectFrame(std::size_t frameNumber);
   std::size_t EntryFrameNumber(int entry) const;
   void ShowFrame(std::size_t frameNumber);
   void OnChannelClicked(int channel);
@@ -120,6 +122,7 @@ class Form1 : public QMainWindow {
   QLineEdit* positionIndicator_ = nullptr;
   QGroupBox* chartFrame_ = nullptr;
   ChartGrid* chart_ = nullptr;
+  ChartExplorer* chartExplorer_ = nullptr;
   QButtonGroup* channelGroup_ = nullptr;
   std::unique_ptr<TopRow> topRow_;
   FrameNavigator* frameNavigator_ = nullptr;

@@ -53,6 +53,10 @@ class LogSession {
     return chart_.rows;
   }
   void ChartFilled(int channel, std::size_t rows) { chart_ = {channel, scanNumber_, rows}; }
+  // Whether the chart holds `rows` rows of some channel of these frames.
+  bool ChartHoldsFramesOf(std::size_t rows) const {
+    return chart_.channel >= 0 && chart_.scan == scanNumber_ && chart_.rows == rows;
+  }
   // The chart's rows no longer stand for these frames (their texts were written otherwise).
   void ForgetChart() { chart_ = {}; }
   // Following the log added frames from `firstFrame` on to the store, or changed them. The held

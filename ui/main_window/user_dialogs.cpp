@@ -1,11 +1,31 @@
 #include "user_dialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QWidget>
 
+#include "chart/picture_export.h"
+
 namespace tolvane {
+namespace {
+
+constexpr int kLargestPictureSide = 10000;
+
+QSpinBox* PictureSide(QWidget* parent, int pixels) {
+  auto* side = new QSpinBox(parent);
+  side->setRange(16, kLargestPictureSide);
+  side->setSuffix(QStringLiteral(" px"));
+  side->setValue(pixels);
+  return side;
+}
+
+}  // namespace
 
 QString DesktopDialogs::ChooseLogFile(QWidget* parent) {
   const QString textFiles = QStringLiteral("Text Files (*.txt)");
@@ -47,6 +67,41 @@ QString DesktopDialogs::AskFrameNumber(QWidget* parent, qulonglong lastFrame) {
 
 void DesktopDialogs::WarnNoSuchFrame(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QStringLiteral("Go to Frame"), message);
+}
+
+// A name without a picture's suffix gets the suffix of the kind chosen in the dialog.
+QString DesktopDialogs::ChoosePictureFile(QWidget* parent, const QString& suggestedPath) {
+  const QStringList filters = PictureFilters();
+  const QStringList suffixes = PictureSuffixes();
+  QString selectedFilter = filters.front();
+  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Picture"), suggestedPath,
+                                              filters.join(QStringLiteral(";;")), &selectedFilter);
+  const auto chosenKind = static_cast<int>(filters.indexOf(selectedFilter));
+  if (!path.isEmpty() && !suffixes.contains(QFileInfo(path).suffix().toLower()) &&
+      chosenKind >= 0) {
+    path += QLatin1Char('.') + suffixes[chosenKind];
+  }
+  return path;
+}
+
+std::optional<QSize> DesktopDialogs::ChoosePictureSize(QWidget* parent, QSize shown) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Picture Size"));
+  auto* form = new QFormLayout(&dialog);
+  QSpinBox* width = PictureSide(&dialog, shown.width());
+  QSpinBox* height = PictureSide(&dialog, shown.height());
+  form->addRow(QStringLiteral("Width:"), width);
+  form->addRow(QStringLiteral("Height:"), height);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return QSize(width->value(), height->value());
+}
+
+void DesktopDialogs::WarnPictureNotSaved(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Save Picture"), message);
 }
 
 }  // namespace tolvane

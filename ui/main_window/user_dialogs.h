@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -40,6 +42,14 @@ class UserDialogs {
 
   // Tells the user that the frame they asked for does not exist.
   virtual void WarnNoSuchFrame(QWidget* parent, const QString& message) = 0;
+
+  // Where to save a picture of a chart, first offering `suggestedPath`; the name's suffix says
+  // the kind (.png, .svg or .pdf). An empty text when the dialog was cancelled.
+  virtual QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) = 0;
+  // The size in pixels to save a picture at, first offering `shown`; none when cancelled.
+  virtual std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) = 0;
+  // Tells the user that a picture was not saved, and why.
+  virtual void WarnPictureNotSaved(QWidget* parent, const QString& message) = 0;
 };
 
 // The program's own: Qt's file dialog, input dialog and message boxes.
@@ -54,6 +64,10 @@ class DesktopDialogs : public UserDialogs {
   void TellScanCancelled(QWidget* parent, const QString& message) override;
   QString AskFrameNumber(QWidget* parent, qulonglong lastFrame) override;
   void WarnNoSuchFrame(QWidget* parent, const QString& message) override;
+
+  QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) override;
+  std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) override;
+  void WarnPictureNotSaved(QWidget* parent, const QString& message) override;
 };
 
 }  // namespace tolvane

@@ -1,0 +1,241 @@
+#include "chart_window.h"
+
+#include <qcustomplot.h>
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "log_session.h"
+#include "model/frame_list.h"
+#include "picture_export.h"
+#include "plot_explorer.h"
+#include "plot_navigator.h"
+#include "row_series.h"
+#include "ui/common/display_text.h"
+
+namespace tolvane {
+namespace {
+
+// Each channel keeps its colour whichever others are shown.
+const std::array<QColor, kChannelCount> kChannelColours = {
+    QColor(0, 70, 160),  QColor(220, 90, 0),  QColor(0, 140, 60),    QColor(170, 0, 130),
+    QColor(200, 0, 0),   QColor(0, 150, 170), QColor(120, 80, 30),   QColor(110, 110, 110),
+    QColor(150, 130, 0), QColor(90, 40, 180), QColor(230, 110, 170),
+};
+
+constexpr int kChannelListWidth = 180;
+
+QString ChannelTitle(std::size_t channel) {
+  const ChannelInfo& info = Channels()[channel];
+  return FromCodePage(info.Name).trimmed() + QStringLiteral(" [") + FromCodePage(info.Unit) +
+         QLatin1Char(']');
+}
+
+QIcon ColourSwatch(const QColor& colour) {
+  QPixmap swatch(12, 12);
+  swatch.fill(colour);
+  return QIcon(swatch);
+}
+
+}  // namespace
+
+ChartWindow::ChartWindow(const LogSession& session, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      plot_(new QCustomPlot(this)),
+      navigator_(new PlotNavigator(*plot_)),
+      explorer_(new PlotExplorer(*plot_, *navigator_, dialogs)),
+      channelList_(new QListWidget(this)) {
+  setObjectName(QStringLiteral("ChartWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(980, 620);
+  plot_->setLocale(QLocale());
+  plot_->legend->setVisible(true);
+  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  plot_->xAxis->setLabel(QStringLiteral("frame"));
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(new QLabel(QStringLiteral("Channels"), this));
+  side->addWidget(channelList_);
+  channelList_->setFixedWidth(kChannelListWidth);
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(plot_, 1);
+  layout->addLayout(side);
+  BuildChannelList();
+
+  connect(navigator_, &PlotNavigator::resetRequested, this, [this] {
+    ShowEveryRow();
+    plot_->replot();
+  });
+  connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
+  UpdateCaption();
+}
+
+void ChartWindow::BuildChannelList() {
+  channelList_->setObjectName(QStringLiteral("ChartChannels"));
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    auto* item = new QListWidgetItem(ColourSwatch(kChannelColours[channel]), ChannelTitle(channel),
+                                     channelList_);
+    item->setCheckState(Qt::Unchecked);
+  }
+  connect(channelList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    ShowChannel(static_cast<std::size_t>(channelList_->row(item)),
+                item->checkState() == Qt::Checked);
+  });
+  ShowTicks();
+}
+
+void ChartWindow::SetDecimalSeparator(char separator) {
+  explorer_->SetDecimalSeparator(separator);
+  plot_->replot();
+}
+
+void ChartWindow::FollowChannel(std::size_t channel, bool sameFrames) {
+  if (!sameFrames) {
+    for (std::vector<float>& values : values_) values = {};
+  }
+  const bool keepRows = sameFrames && following_;
+  followed_ = channel;
+  following_ = true;
+  ShowTicks();
+  Redraw(keepRows);
+}
+
+void ChartWindow::FollowRows(std::size_t keptRows) {
+  const QCPRange view = plot_->xAxis->range();
+  const QCPRange everyRow = EveryRowRange(series_.empty() ? 0 : series_.front()->Values().size());
+  for (std::vector<float>& values : values_) values.resize(std::min(values.size(), keptRows));
+  Redraw(view != everyRow);
+}
+
+void ChartWindow::ShowChannel(std::size_t channel, bool shown) {
+  if (channel >= kChannelCount) return;
+  ticked_[channel] = shown;
+  ShowTicks();
+  Redraw(true);
+}
+
+void ChartWindow::MarkFrame(std::size_t frame) {
+  explorer_->MarkFrame(frame);
+}
+
+// The main window's channel is always ticked, and only the main window changes it.
+void ChartWindow::ShowTicks() {
+  const QSignalBlocker quiet(channelList_);
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    QListWidgetItem* item = channelList_->item(static_cast<int>(channel));
+    const bool followed = following_ && channel == followed_;
+    item->setCheckState(followed || ticked_[channel] ? Qt::Checked : Qt::Unchecked);
+    item->setFlags(followed ? item->flags() & ~Qt::ItemIsUserCheckable
+                            : item->flags() | Qt::ItemIsUserCheckable);
+    QFont font = item->font();
+    font.setBold(followed);
+    item->setFont(font);
+  }
+}
+
+void ChartWindow::Redraw(bool keepRows) {
+  const QCPRange rows = plot_->xAxis->range();
+  RemoveLines();
+  shown_.clear();
+  if (following_) shown_.push_back(followed_);
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    if (ticked_[channel] && !(following_ && channel == followed_)) shown_.push_back(channel);
+  }
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    if (std::find(shown_.begin(), shown_.end(), channel) == shown_.end()) values_[channel] = {};
+  }
+
+  std::vector<std::string_view> units;
+  std::vector<ExploredLine> lines;
+  for (const std::size_t channel : shown_) {
+    LoadValues(channel);
+    QCPAxis* axis = AxisForUnit(Channels()[channel].Unit, units);
+    auto* series = new RowSeries(plot_->xAxis, axis, values_[channel]);
+    series->setPen(QPen(kChannelColours[channel], 1));
+    series->setAntialiased(false);  // a plain line draws fast whatever the row count
+    series->setName(ChannelTitle(channel));
+    series->addToLegend();
+    series_.push_back(series);
+    lines.push_back({channel, series});
+  }
+  navigator_->SetValueAxes(valueAxes_);
+  explorer_->SetLines(std::move(lines));
+  if (keepRows) {
+    plot_->xAxis->setRange(rows);
+    FitValues();
+  } else {
+    ShowEveryRow();
+  }
+  UpdateCaption();
+  plot_->replot();
+}
+
+void ChartWindow::RemoveLines() {
+  explorer_->SetLines({});
+  plot_->clearPlottables();
+  series_.clear();
+  QCPAxisRect* area = plot_->axisRect();
+  for (QCPAxis* axis : area->axes(QCPAxis::atRight)) {
+    if (axis != plot_->yAxis2) area->removeAxis(axis);
+  }
+  plot_->yAxis2->setVisible(false);
+  plot_->yAxis->setLabel({});
+  valueAxes_.clear();
+}
+
+// The first unit is drawn on the left axis, the others on axes of their own on the right.
+QCPAxis* ChartWindow::AxisForUnit(std::string_view unit, std::vector<std::string_view>& units) {
+  const auto known = std::find(units.begin(), units.end(), unit);
+  if (known != units.end()) return valueAxes_[static_cast<std::size_t>(known - units.begin())];
+  QCPAxis* axis = plot_->yAxis;
+  if (units.size() == 1) axis = plot_->yAxis2;
+  if (units.size() >= 2) axis = plot_->axisRect()->addAxis(QCPAxis::atRight);
+  axis->setVisible(true);
+  axis->setTickLabels(true);
+  axis->setLabel(QLatin1Char('[') + FromCodePage(unit) + QLatin1Char(']'));
+  units.push_back(unit);
+  valueAxes_.push_back(axis);
+  return axis;
+}
+
+void ChartWindow::LoadValues(std::size_t channel) {
+  const FrameStore& frames = session_.Frames();
+  std::vector<float>& values = values_[channel];
+  if (values.size() == frames.FrameCount()) return;
+  values.resize(frames.FrameCount());
+  FrameStore::ChannelReader reader(frames, channel);
+  for (std::size_t entry = 0; entry < values.size(); ++entry) {
+    values[entry] = reader.Value(FrameOfEntry(entry));
+  }
+}
+
+void ChartWindow::ShowEveryRow() {
+  plot_->xAxis->setRange(EveryRowRange(series_.empty() ? 0 : series_.front()->Values().size()));
+  FitValues();
+}
+
+// Each value axis shows the values its lines hold in the rows in view.
+void ChartWindow::FitValues() {
+  for (QCPAxis* axis : valueAxes_) {
+    std::vector<RowSeries*> onAxis;
+    for (RowSeries* series : series_) {
+      if (series->valueAxis() == axis) onAxis.push_back(series);
+    }
+    axis->setRange(PaddedValueRange(onAxis));
+  }
+}
+
+void ChartWindow::UpdateCaption() {
+  const QString log = QFileInfo(session_.Path()).fileName();
+  setWindowTitle(log.isEmpty() ? QStringLiteral("Chart") : QStringLiteral("Chart: ") + log);
+  explorer_->SetCaption(log, true);
+  explorer_->SetPictureName(PicturePathBeside(session_.Path(), QStringLiteral("chart")));
+}
+
+}  // namespace tolvane

@@ -1,0 +1,397 @@
+#include "plot_explorer.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <cmath>
+
+#include "chart_grid.h"
+#include "drawable_values.h"
+#include "model/channel_table.h"
+#include "model/frame_list.h"
+#include "model/text_forms.h"
+#include "picture_export.h"
+#include "plot_navigator.h"
+#include "row_series.h"
+#include "ui/common/display_text.h"
+#include "user_dialogs.h"
+
+namespace tolvane {
+namespace {
+
+const QString kLayerName = QStringLiteral("explorer");
+const QColor kFrameMarkColour(200, 0, 0, 170);
+constexpr int kReadoutGap = 10;  // pixels between the readout's text and the marker
+
+std::size_t FrameOfRow(std::size_t row) {
+  return FrameOfEntry(ChartGrid::EntryOfRow(row));
+}
+std::size_t RowOfFrame(std::size_t frame) {
+  return ChartGrid::RowOfEntry(EntryOfFrame(frame));
+}
+
+QCPTextElement* MakeLeftText(QCustomPlot& plot, const QFont& font, const QMargins& margins) {
+  auto* element = new QCPTextElement(&plot, QString(), font);
+  element->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+  element->setMargins(margins);
+  return element;
+}
+
+}  // namespace
+
+PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDialogs& dialogs)
+    : QObject(&plot), plot_(plot), navigator_(navigator), dialogs_(dialogs) {
+  plot_.addLayer(kLayerName, plot_.layer(plot_.layerCount() - 1));  // above every other layer
+  layer_ = plot_.layer(kLayerName);
+  layer_->setMode(QCPLayer::lmBuffered);
+
+  frameMark_ = new QCPItemStraightLine(&plot_);
+  frameMark_->setLayer(layer_);
+  frameMark_->setPen(QPen(kFrameMarkColour, 1));
+  frameMark_->setVisible(false);
+  readoutText_ = new QCPItemText(&plot_);
+  readoutText_->setLayer(layer_);
+  readoutText_->position->setType(QCPItemPosition::ptAbsolute);
+  readoutText_->setPadding(QMargins(4, 2, 4, 2));
+  readoutText_->setBrush(QColor(255, 255, 255, 225));
+  readoutText_->setPen(QPen(QColor(120, 120, 120)));
+  readoutText_->setTextAlignment(Qt::AlignLeft);
+  readoutText_->setVisible(false);
+
+  QFont bold = plot_.font();
+  bold.setBold(true);
+  captionElement_ = MakeLeftText(plot_, bold, QMargins(6, 4, 6, 0));
+  statisticsTable_ = new QCPLayoutGrid;
+  statisticsTable_->setMargins(QMargins(2, 2, 2, 0));
+  statisticsTable_->setColumnSpacing(0);
+  statisticsTable_->setRowSpacing(0);
+  plot_.plotLayout()->addElement(statisticsTable_);  // now it belongs to the plot
+  ArrangeHeader(false);
+  BuildActions();
+
+  connect(&navigator_, &PlotNavigator::hovered, this, &PlotExplorer::Hover);
+  connect(&navigator_, &PlotNavigator::hoverEnded, this, &PlotExplorer::EndHover);
+  connect(&navigator_, &PlotNavigator::clicked, this, &PlotExplorer::ChooseFrameAt);
+  connect(&navigator_, &PlotNavigator::menuRequested, this, &PlotExplorer::ShowMenu);
+  connect(&plot_, &QCustomPlot::beforeReplot, this, &PlotExplorer::BeforeReplot);
+}
+
+void PlotExplorer::BuildActions() {
+  const auto action = [this](const QString& text, const QString& name, auto slot) {
+    auto* made = new QAction(text, this);
+    made->setObjectName(name);
+    connect(made, &QAction::triggered, this, slot);
+    return made;
+  };
+  resetView_ = action(QStringLiteral("Show All Frames"), QStringLiteral("ChartResetView"),
+                      [this] { navigator_.Reset(); });
+  jumpToMinimum_ = action(QStringLiteral("Jump to Minimum"), QStringLiteral("ChartJumpToMinimum"),
+                          [this] { JumpToMinimum(); });
+  jumpToMaximum_ = action(QStringLiteral("Jump to Maximum"), QStringLiteral("ChartJumpToMaximum"),
+                          [this] { JumpToMaximum(); });
+  showStatistics_ = action(QStringLiteral("Show Statistics"), QStringLiteral("ChartShowStatistics"),
+                           [this](bool shown) {
+                             statisticsShown_ = shown;
+                             ArrangeHeader(captionInPlot_);
+                             plot_.replot();
+                           });
+  showStatistics_->setCheckable(true);
+  showStatistics_->setChecked(true);
+  savePicture_ = action(QStringLiteral("Save Picture..."), QStringLiteral("ChartSavePicture"),
+                        [this] { SavePicture(false); });
+  savePictureAtSize_ =
+      action(QStringLiteral("Save Picture at Size..."), QStringLiteral("ChartSavePictureAtSize"),
+             [this] { SavePicture(true); });
+}
+
+void PlotExplorer::ShowMenu(QPoint position) {
+  auto* menu = new QMenu(&plot_);
+  menu->setObjectName(QStringLiteral("ChartMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* owned : ownerActions_) menu->addAction(owned);
+  if (!ownerActions_.empty()) menu->addSeparator();
+  const bool anyValue = AllFrames(0).finiteCount != 0;
+  jumpToMinimum_->setEnabled(anyValue);
+  jumpToMaximum_->setEnabled(anyValue);
+  menu->addActions({resetView_, jumpToMinimum_, jumpToMaximum_, showStatistics_});
+  menu->addSeparator();
+  menu->addActions({savePicture_, savePictureAtSize_});
+  menu->popup(plot_.mapToGlobal(position));
+}
+
+void PlotExplorer::SetDecimalSeparator(char separator) {
+  separator_ = separator;
+  measuredView_.reset();
+}
+
+void PlotExplorer::SetLines(std::vector<ExploredLine> lines) {
+  lines_ = std::move(lines);
+  facts_.clear();
+  for (const ExploredLine& line : lines_) {
+    const ChannelInfo& channel = Channels()[line.channel];
+    const std::vector<float>& values = line.series->Values();
+    facts_.push_back({FromCodePage(channel.Name).trimmed(),
+                      FromCodePage(channel.Unit),
+                      MeasureRows(values, 1, values.size()),
+                      {}});
+  }
+  measuredView_.reset();
+  for (QCPItemTracer* marker : markers_) plot_.removeItem(marker);
+  markers_.clear();
+  for (const ExploredLine& line : lines_) {
+    auto* marker = new QCPItemTracer(&plot_);
+    marker->setLayer(layer_);
+    marker->setStyle(QCPItemTracer::tsCircle);
+    marker->setSize(7);
+    marker->setPen(QPen(line.series->pen().color(), 1.5));
+    marker->setBrush(Qt::white);
+    marker->position->setAxes(plot_.xAxis, line.series->valueAxis());
+    marker->setVisible(false);
+    markers_.push_back(marker);
+  }
+  readout_.reset();
+  readoutText_->setVisible(false);
+  PlaceFrameMark();
+  BuildStatisticsTable();
+  ArrangeHeader(captionInPlot_);
+}
+
+void PlotExplorer::RowsChanged(std::size_t keptRows) {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    facts_[i].all = MeasureGrownRows(lines_[i].series->Values(), facts_[i].all, keptRows);
+  }
+  measuredView_.reset();
+  PlaceFrameMark();
+}
+
+void PlotExplorer::SetCaption(const QString& caption, bool inPlot) {
+  caption_ = caption;
+  captionInPlot_ = inPlot;
+  captionElement_->setText(caption);
+  ArrangeHeader(inPlot);
+}
+
+void PlotExplorer::MarkFrame(std::size_t frame) {
+  markedFrame_ = frame;
+  PlaceFrameMark();
+  layer_->replot();
+}
+
+void PlotExplorer::PlaceFrameMark() {
+  const std::size_t row = markedFrame_ == 0 ? 0 : RowOfFrame(markedFrame_);
+  frameMark_->setVisible(row >= 1 && row <= RowCount());
+  const auto x = static_cast<double>(row);
+  frameMark_->point1->setCoords(x, 0);
+  frameMark_->point2->setCoords(x, 1);
+}
+
+std::size_t PlotExplorer::MarkedFrame() const {
+  return frameMark_->visible() ? markedFrame_ : 0;
+}
+
+std::size_t PlotExplorer::RowCount() const {
+  return lines_.empty() ? 0 : lines_.front().series->Values().size();
+}
+
+void PlotExplorer::Hover(QPointF position) {
+  hoveredAt_ = position;
+  ShowReadout(position);
+  layer_->replot();
+}
+
+void PlotExplorer::EndHover() {
+  if (!hoveredAt_) return;
+  hoveredAt_.reset();
+  HideReadout();
+  layer_->replot();
+}
+
+// One row's values, read from the lines: the cost of a move does not grow with the rows.
+void PlotExplorer::ShowReadout(QPointF position) {
+  const std::size_t row = lines_.empty() ? 0 : lines_.front().series->RowNearest(position.x());
+  if (row == 0) {
+    HideReadout();
+    return;
+  }
+  QString text = QStringLiteral("frame %1").arg(FrameOfRow(row));
+  const bool named = lines_.size() > 1;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const float value = lines_[i].series->Values()[row - 1];
+    text += QLatin1Char('\n') + (named ? facts_[i].name + QStringLiteral(": ") : QString()) +
+            ValueWithUnit(facts_[i], value);
+    markers_[i]->position->setCoords(static_cast<double>(row), value);
+    markers_[i]->setVisible(IsDrawable(value));
+  }
+  readoutText_->setText(text);
+  const QRect area = plot_.axisRect()->rect();
+  const double x = plot_.xAxis->coordToPixel(static_cast<double>(row));
+  const bool onLeftHalf = x < area.center().x();
+  readoutText_->setPositionAlignment(Qt::AlignTop | (onLeftHalf ? Qt::AlignLeft : Qt::AlignRight));
+  readoutText_->position->setCoords(x + (onLeftHalf ? kReadoutGap : -kReadoutGap), area.top() + 4);
+  readoutText_->setVisible(true);
+  readout_ = Readout{FrameOfRow(row), text};
+}
+
+void PlotExplorer::HideReadout() {
+  readout_.reset();
+  readoutText_->setVisible(false);
+  for (QCPItemTracer* marker : markers_) marker->setVisible(false);
+}
+
+void PlotExplorer::ChooseFrameAt(QPointF position) {
+  const std::size_t row = lines_.empty() ? 0 : lines_.front().series->RowNearest(position.x());
+  if (row != 0) emit frameChosen(FrameOfRow(row));
+}
+
+// A frame outside the view is brought into it.
+void PlotExplorer::JumpTo(std::size_t row) {
+  if (row == 0) return;
+  const auto key = static_cast<double>(row);
+  if (!plot_.xAxis->range().contains(key)) navigator_.CenterOn(key);
+  emit frameChosen(FrameOfRow(row));
+}
+
+// Anything that changes the view replots: the frames in view are measured then, once per view,
+// and the readout follows the rows under a pointer that stayed where it was.
+void PlotExplorer::BeforeReplot() {
+  MeasureFramesInView();
+  if (hoveredAt_) ShowReadout(*hoveredAt_);
+}
+
+void PlotExplorer::MeasureFramesInView() {
+  const QCPRange keys = plot_.xAxis->range();
+  const double rows = static_cast<double>(RowCount());
+  const auto first = static_cast<std::size_t>(std::clamp(std::ceil(keys.lower), 1.0, rows + 1));
+  const auto last = static_cast<std::size_t>(std::clamp(std::floor(keys.upper), 0.0, rows));
+  const std::pair view{first, last};
+  if (measuredView_ == view) return;
+  measuredView_ = view;
+  const bool everyRow = first == 1 && last == RowCount();
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    facts_[i].inView =
+        everyRow ? facts_[i].all : MeasureRows(lines_[i].series->Values(), first, last);
+  }
+  ShowStatistics();
+}
+
+const ValueStatistics& PlotExplorer::AllFrames(std::size_t line) const {
+  static const ValueStatistics kNone;
+  return line < facts_.size() ? facts_[line].all : kNone;
+}
+
+const ValueStatistics& PlotExplorer::FramesInView(std::size_t line) const {
+  static const ValueStatistics kNone;
+  return line < facts_.size() ? facts_[line].inView : kNone;
+}
+
+QString PlotExplorer::ValueWithUnit(const LineFacts& facts, float value) const {
+  return QString::fromStdString(ValueText(value, separator_)) + QLatin1Char(' ') + facts.unit;
+}
+
+void PlotExplorer::BuildStatisticsTable() {
+  statisticsTable_->clear();
+  statisticsTable_->simplify();
+  statisticsCells_.clear();
+  // A single line needs no name: the caption names it.
+  const std::size_t firstColumn = lines_.size() > 1 ? 0 : 1;
+  for (int row = 0; row < static_cast<int>(2 * lines_.size()); ++row) {
+    std::array<QCPTextElement*, kStatisticsColumns>& cells = statisticsCells_.emplace_back();
+    for (std::size_t column = firstColumn; column < kStatisticsColumns; ++column) {
+      cells[column] = MakeLeftText(plot_, plot_.font(), QMargins(4, 0, 12, 0));
+      statisticsTable_->addElement(row, static_cast<int>(column - firstColumn), cells[column]);
+    }
+  }
+  // The columns are as wide as their texts; the last one takes the rest.
+  for (int column = 0; column < statisticsTable_->columnCount(); ++column) {
+    const bool last = column + 1 == statisticsTable_->columnCount();
+    statisticsTable_->setColumnStretchFactor(column, last ? 1.0 : 1e-6);
+  }
+}
+
+void PlotExplorer::ShowStatistics() {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const LineFacts& facts = facts_[i];
+    const ValueStatistics& inView = facts.inView;
+    const QString scopes[] = {QStringLiteral("all %1 frames").arg(facts.all.RowCount()),
+                              QStringLiteral("in view %1 to %2 (%3)")
+                                  .arg(inView.RowCount() == 0 ? 0 : FrameOfRow(inView.firstRow))
+                                  .arg(inView.RowCount() == 0 ? 0 : FrameOfRow(inView.lastRow))
+                                  .arg(inView.RowCount())};
+    const ValueStatistics* measured[] = {&facts.all, &inView};
+    for (std::size_t scope = 0; scope < 2; ++scope) {
+      const ValueStatistics& over = *measured[scope];
+      const bool anyValue = over.finiteCount != 0;
+      const QString texts[kStatisticsColumns] = {
+          scope == 0 ? facts.name : QString(),
+          scopes[scope],
+          anyValue ? QStringLiteral("min ") + ValueWithUnit(facts, over.minimum)
+                   : QStringLiteral("no value"),
+          anyValue ? QStringLiteral("max ") + ValueWithUnit(facts, over.maximum) : QString(),
+          anyValue ? QStringLiteral("mean ") + ValueWithUnit(facts, static_cast<float>(over.Mean()))
+                   : QString(),
+          over.notFiniteCount == 0
+              ? QString()
+              : QStringLiteral("%1 not finite, left out").arg(over.notFiniteCount)};
+      const std::array<QCPTextElement*, kStatisticsColumns>& cells =
+          statisticsCells_[2 * i + scope];
+      for (std::size_t column = 0; column < kStatisticsColumns; ++column) {
+        if (cells[column] != nullptr) cells[column]->setText(texts[column]);
+      }
+    }
+  }
+}
+
+QString PlotExplorer::StatisticsText() const {
+  QStringList rows;
+  for (const auto& cells : statisticsCells_) {
+    QStringList row;
+    for (const QCPTextElement* cell : cells) {
+      if (cell != nullptr && !cell->text().isEmpty()) row << cell->text();
+    }
+    rows << row.join(QStringLiteral("  "));
+  }
+  return rows.join(QLatin1Char('\n'));
+}
+
+// The caption and the statistics stand in rows of their own above the plotted area.
+void PlotExplorer::ArrangeHeader(bool withCaption) {
+  QCPLayoutGrid* layout = plot_.plotLayout();
+  for (QCPLayoutElement* element : {static_cast<QCPLayoutElement*>(captionElement_),
+                                    static_cast<QCPLayoutElement*>(statisticsTable_)}) {
+    if (element->layout() == layout) layout->take(element);
+    element->setVisible(false);  // out of the layout, its place is not known
+  }
+  layout->simplify();
+  int row = 0;
+  const auto place = [layout, &row](QCPLayoutElement* element) {
+    layout->insertRow(row);
+    layout->addElement(row++, 0, element);
+    element->setVisible(true);
+  };
+  if (withCaption) place(captionElement_);
+  // An empty table would narrow the plot to nothing: a grid without cells has no width to give.
+  if (statisticsShown_ && !lines_.empty()) place(statisticsTable_);
+}
+
+void PlotExplorer::SavePicture(bool chooseSize) {
+  QWidget* parent = plot_.window();
+  QSize size = plot_.size();
+  if (chooseSize) {
+    const std::optional<QSize> chosen = dialogs_.ChoosePictureSize(parent, size);
+    if (!chosen) return;
+    size = *chosen;
+  }
+  const QString path = dialogs_.ChoosePictureFile(parent, pictureName_);
+  if (path.isEmpty()) return;
+  hoveredAt_.reset();  // the pointer is on the menu, not on a frame
+  HideReadout();
+  ArrangeHeader(true);
+  const std::optional<QString> error = SavePlotPicture(plot_, path, size);
+  ArrangeHeader(captionInPlot_);
+  plot_.replot();
+  if (error) dialogs_.WarnPictureNotSaved(parent, *error);
+}
+
+}  // namespace tolvane

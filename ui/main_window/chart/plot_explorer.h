@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "value_statistics.h"
+
+class QAction;
+class QCPItemStraightLine;
+class QCPItemText;
+class QCPItemTracer;
+class QCPLayer;
+class QCPLayoutElement;
+class QCPLayoutGrid;
+class QCPTextElement;
+class QCustomPlot;
+
+namespace tolvane {
+
+class PlotNavigator;
+class RowSeries;
+class UserDialogs;
+
+// A line of a plot and the channel it draws, one row per frame-list entry in list order.
+struct ExploredLine {
+  std::size_t channel;
+  RowSeries* series;
+};
+
+// What a user reads off a chart of a log's frames, and does with it:
+// - the readout: at the frame nearest the pointer, a marker on each line, and the frame number
+//   and each line's value of that frame (not of a thinned pixel column) drawn inside the plot;
+// - a click chooses the nearest frame (frameChosen); a thin upright line marks the frame shown;
+// - statistics of each line over every frame and over the frames in view, above the plot;
+// - a context menu: the whole view, jumps to the first frame holding the first line's minimum or
+//   maximum, statistics on or off, and the picture saved at the size shown or another.
+// The readout and the marked frame are drawn on a layer of their own, so that a move of the
+// pointer redraws neither the lines nor the axes.
+class PlotExplorer : public QObject {
+  Q_OBJECT
+
+ public:
+  PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDialogs& dialogs);
+
+  void SetDecimalSeparator(char separator);
+  // The lines shown; their values are measured over every frame now. Call again when their rows
+  // change.
+  void SetLines(std::vector<ExploredLine> lines);
+  // The lines' rows after the first `keptRows` were added or changed (a followed log).
+  void RowsChanged(std::size_t keptRows);
+  // The caption a saved picture shows above the plot; the plot shows it too when `inPlot`.
+  void SetCaption(const QString& caption, bool inPlot);
+  // The name a saved picture is offered under.
+  void SetPictureName(const QString& path) { pictureName_ = path; }
+  // Marks frame `frame` as the one the window shows; 0 marks none.
+  void MarkFrame(std::size_t frame);
+  // An action of the owner's, put at the top of the context menu.
+  void AddMenuAction(QAction* action) { ownerActions_.push_back(action); }
+
+  void JumpToMinimum() { JumpTo(AllFrames(0).minimumRow); }
+  void JumpToMaximum() { JumpTo(AllFrames(0).maximumRow); }
+  void SavePicture(bool chooseSize);
+
+  // What the readout shows, while it does.
+  struct Readout {
+    std::size_t frame;
+    QString text;
+  };
+  const std::optional<Readout>& CurrentReadout() const { return readout_; }
+  // The frame the upright line marks; 0 when it marks none.
+  std::size_t MarkedFrame() const;
+  // Statistics of line `line` over every frame and over the frames in view, as last drawn.
+  const ValueStatistics& AllFrames(std::size_t line) const;
+  const ValueStatistics& FramesInView(std::size_t line) const;
+  // The statistics table as shown: a line of text per row, its cells apart by two spaces.
+  QString StatisticsText() const;
+
+ signals:
+  void frameChosen(std::size_t frame);
+
+ private:
+  // What is known of a line: its channel's name and unit as shown, and its statistics.
+  struct LineFacts {
+    QString name;
+    QString unit;
+    ValueStatistics all;
+    ValueStatistics inView;
+  };
+
+  void BuildActions();
+  void ShowMenu(QPoint position);
+  void Hover(QPointF position);
+  void EndHover();
+  void ShowReadout(QPointF position);
+  void HideReadout();
+  void PlaceFrameMark();
+  void ChooseFrameAt(QPointF position);
+  void JumpTo(std::size_t row);
+  void BeforeReplot();
+  void MeasureFramesInView();
+  QString ValueWithUnit(const LineFacts& facts, float value) const;
+  void BuildStatisticsTable();
+  void ShowStatistics();
+  void ArrangeHeader(bool withCaption);
+  std::size_t RowCount() const;
+
+  QCustomPlot& plot_;
+  PlotNavigator& navigator_;
+  UserDialogs& dialogs_;
+  char separator_ = '.';
+  std::vector<ExploredLine> lines_;
+  std::vector<LineFacts> facts_;                                     // one per line
+  std::optional<std::pair<std::size_t, std::size_t>> measuredView_;  // rows inView is over
+  std::size_t markedFrame_ = 0;
+  std::optional<QPointF> hoveredAt_;
+  std::optional<Readout> readout_;
+  QString caption_;
+  bool captionInPlot_ = false;
+  bool statisticsShown_ = true;
+  QString pictureName_;
+
+  QCPLayer* layer_;
+  QCPItemStraightLine* frameMark_;
+  QCPItemText* readoutText_;
+  std::vector<QCPItemTracer*> markers_;
+  QCPTextElement* captionElement_;
+  // Per line, a row over every frame and a row over the frames in view: the line's name (when
+  // there are several), which frames, min, max, mean and how many values were left out.
+  static constexpr std::size_t kStatisticsColumns = 6;
+  QCPLayoutGrid* statisticsTable_;
+  std::vector<std::array<QCPTextElement*, kStatisticsColumns>> statisticsCells_;
+  std::vector<QAction*> ownerActions_;
+  QAction* resetView_;
+  QAction* jumpToMinimum_;
+  QAction* jumpToMaximum_;
+  QAction* showStatistics_;
+  QAction* savePicture_;
+  QAction* savePictureAtSize_;
+};
+
+}  // namespace tolvane
