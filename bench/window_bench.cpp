@@ -3,7 +3,13 @@
 //   channel switch:  from a channel button's click to that channel drawn, over several switches
 //                    after each open; the first switch after an open is also shown alone;
 // each as a ratio to `tolvane-tlm --no-report LOG` (medians of alternating runs), and the
-// memory the open log holds beside the frame store and the chart's grid.
+// memory the open log holds beside the frame store and the chart's grid. Then the chart's
+// exploration on the same log:
+//   readout:        a mouse move over the chart to the readout drawn on the screen;
+//   zoom or pan:    a turn of the wheel or a step of a drag to the chart redrawn on the screen;
+//   statistics:     the channel's statistics over every frame, part of each channel switch;
+//   chart window:   a redraw of the chart window showing three channels of two units, and a
+//                   channel switch while it is open.
 //
 //   window_bench LOG [RUNS]      (LOG from bench/make_log, e.g. a 1 GB log)
 
@@ -11,15 +17,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <qcustomplot.h>
+
 #include "bench_support.h"
+#include "chart/chart_explorer.h"
 #include "chart/chart_grid.h"
+#include "chart/chart_window.h"
+#include "chart/row_series.h"
+#include "chart/value_statistics.h"
 #include "form1.h"
 
 #ifndef TOLVANE_TLM_PATH
@@ -43,6 +58,115 @@ void ScanWithTool(const QString& log) {
 void DrawPending(Form1& window) {
   window.findChild<tolvane::ChartGrid*>(QStringLiteral("MSChart1"))->Redraw();
   QCoreApplication::processEvents();
+}
+
+// The median and the slowest of several timings, in milliseconds.
+struct Milliseconds {
+  double median;
+  double worst;
+};
+
+Milliseconds TimeEach(int count, const std::function<void(int)>& step) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) times.push_back(SecondsOf([&] { step(i); }) * 1e3);
+  return {Median(times), *std::max_element(times.begin(), times.end())};
+}
+
+void PrintTiming(const char* what, Milliseconds timing, double goal) {
+  std::printf("%-32s median %7.2f ms  slowest %7.2f ms   (goal <= %g ms)\n", what, timing.median,
+              timing.worst, goal);
+}
+
+void SendMouse(QWidget* plot, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+  QMouseEvent event(type, at, plot->mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(plot, &event);
+}
+
+void SendWheel(QWidget* plot, QPoint at, int steps) {
+  QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(plot, &wheel);
+}
+
+// What the user sees after a change of the view: the plot drawn again and on the screen.
+void RedrawNow(QCustomPlot& plot) {
+  plot.replot(QCustomPlot::rpImmediateRefresh);
+}
+
+// Wheel turns in and out across the chart, and drags that move the view at each depth of zoom.
+Milliseconds TimeZoomAndPan(QCustomPlot& plot) {
+  const QRect area = plot.axisRect()->rect();
+  constexpr int kTurns = 60;
+  return TimeEach(2 * kTurns, [&](int i) {
+    const QPoint at(area.left() + area.width() * ((i * 37) % 100) / 100, area.center().y());
+    if (i % 2 == 0) {
+      SendWheel(&plot, at, i < kTurns ? 2 : -2);
+    } else {
+      SendMouse(&plot, QEvent::MouseButtonPress, at, Qt::RightButton);
+      SendMouse(&plot, QEvent::MouseMove, at + QPoint(40, 10), Qt::RightButton);
+      SendMouse(&plot, QEvent::MouseButtonRelease, at + QPoint(40, 10), Qt::RightButton);
+    }
+    RedrawNow(plot);
+  });
+}
+
+void TimeChartExploration(Form1& window, double scanSeconds) {
+  auto* chart = window.findChild<tolvane::ChartGrid*>(QStringLiteral("MSChart1"));
+  QCustomPlot& plot = chart->Plot();
+  const QRect area = plot.axisRect()->rect();
+  const std::size_t frames = window.Frames().FrameCount();
+  std::printf("chart exploration on %zu frames\n", frames);
+  RedrawNow(plot);  // the chart as the user sees it before moving the mouse
+
+  PrintTiming("readout on a mouse move",
+              TimeEach(400,
+                       [&](int i) {
+                         SendMouse(
+                             &plot, QEvent::MouseMove,
+                             QPoint(area.left() + (i * 7919) % area.width(), area.center().y()),
+                             Qt::NoButton);
+                         plot.repaint();
+                       }),
+              1);
+  PrintTiming("zoom or pan redraw", TimeZoomAndPan(plot), 16);
+  const std::vector<float>& values = chart->Series().Values();
+  const Milliseconds statistics =
+      TimeEach(11, [&](int) { (void)tolvane::MeasureRows(values, 1, values.size()); });
+  std::printf("%-32s median %7.2f ms, %.3f of the scan (part of each channel switch above)\n",
+              "statistics over every frame", statistics.median,
+              statistics.median * 1e-3 / scanSeconds);
+
+  auto* explorer = window.findChild<tolvane::ChartExplorer*>();
+  explorer->OpenChartWindow();
+  tolvane::ChartWindow* chartWindow = explorer->Window();
+  chartWindow->ShowChannel(1, true);
+  chartWindow->ShowChannel(2, true);
+  QCustomPlot& large = chartWindow->Plot();
+  RedrawNow(large);
+  QCoreApplication::processEvents();
+  std::printf("chart window of %dx%d pixels, %zu channels\n", large.width(), large.height(),
+              chartWindow->ShownChannels().size());
+  PrintTiming("chart window redraw",
+              TimeEach(20,
+                       [&](int i) {
+                         SendWheel(&large, large.axisRect()->rect().center(), i % 2 == 0 ? 3 : -3);
+                         RedrawNow(large);
+                       }),
+              50);
+  PrintTiming("chart window zoom or pan redraw", TimeZoomAndPan(large), 50);
+  std::vector<double> switches;
+  // The window follows in a redraw of its own, when the events of the switch are processed.
+  for (int channel = 4; channel <= 10; ++channel) {
+    auto* button = window.findChild<QAbstractButton*>(QStringLiteral("Option1_%1").arg(channel));
+    switches.push_back(SecondsOf([&] {
+      button->click();
+      DrawPending(window);
+    }));
+  }
+  const double channelSwitch = Median(switches);
+  std::printf("channel switch, chart window open %.3f s   ratio %.3f (goal <= 0.1)\n",
+              channelSwitch, channelSwitch / scanSeconds);
 }
 
 long KilobytesOf(const char* field) {
@@ -114,5 +238,7 @@ int main(int argc, char* argv[]) {
       "%.0f MB other (goal <= 100 MB); peak RSS %.0f MB\n",
       heldMb, storeMb, gridMb, heldMb - storeMb - gridMb,
       static_cast<double>(KilobytesOf("VmHWM:")) / 1024.0);
+
+  TimeChartExploration(window, scan);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "model/channel_table.h"
 #include "picture_export.h"
 #include "plot_explorer.h"
+#include "row_series.h"
 #include "ui/common/display_text.h"
 
 namespace tolvane {
@@ -48,7 +49,8 @@ void ChartExplorer::ChannelPlotted(int channel, std::optional<std::size_t> keptR
     if (window_) window_->FollowRows(*keptRows);
     return;
   }
-  mainChart_->SetLines({{index, &chart_.Series()}});
+  const std::vector<float>& values = chart_.Series().Values();
+  mainChart_->SetLines({{index, &chart_.Series(), MeasureRows(values, 1, values.size())}});
   if (sameFrames) chart_.KeepChosenRows();
   if (window_) window_->FollowChannel(index, sameFrames);
 }

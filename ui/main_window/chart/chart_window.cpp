@@ -97,7 +97,7 @@ void ChartWindow::SetDecimalSeparator(char separator) {
 
 void ChartWindow::FollowChannel(std::size_t channel, bool sameFrames) {
   if (!sameFrames) {
-    for (std::vector<float>& values : values_) values = {};
+    for (ChannelValues& read : channels_) read = {};
   }
   const bool keepRows = sameFrames && following_;
   followed_ = channel;
@@ -107,10 +107,10 @@ void ChartWindow::FollowChannel(std::size_t channel, bool sameFrames) {
 }
 
 void ChartWindow::FollowRows(std::size_t keptRows) {
-  const QCPRange view = plot_->xAxis->range();
   const QCPRange everyRow = EveryRowRange(series_.empty() ? 0 : series_.front()->Values().size());
-  for (std::vector<float>& values : values_) values.resize(std::min(values.size(), keptRows));
-  Redraw(view != everyRow);
+  const bool showedEveryRow = plot_->xAxis->range() == everyRow;
+  for (const std::size_t channel : shown_) ReadValues(channel, keptRows);
+  Redraw(!showedEveryRow);
 }
 
 void ChartWindow::ShowChannel(std::size_t channel, bool shown) {
@@ -148,21 +148,21 @@ void ChartWindow::Redraw(bool keepRows) {
     if (ticked_[channel] && !(following_ && channel == followed_)) shown_.push_back(channel);
   }
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-    if (std::find(shown_.begin(), shown_.end(), channel) == shown_.end()) values_[channel] = {};
+    if (std::find(shown_.begin(), shown_.end(), channel) == shown_.end()) channels_[channel] = {};
   }
 
   std::vector<std::string_view> units;
   std::vector<ExploredLine> lines;
   for (const std::size_t channel : shown_) {
-    LoadValues(channel);
+    ReadValues(channel, channels_[channel].values.size());  // what was read stays
     QCPAxis* axis = AxisForUnit(Channels()[channel].Unit, units);
-    auto* series = new RowSeries(plot_->xAxis, axis, values_[channel]);
+    auto* series = new RowSeries(plot_->xAxis, axis, channels_[channel].values);
     series->setPen(QPen(kChannelColours[channel], 1));
     series->setAntialiased(false);  // a plain line draws fast whatever the row count
     series->setName(ChannelTitle(channel));
     series->addToLegend();
     series_.push_back(series);
-    lines.push_back({channel, series});
+    lines.push_back({channel, series, channels_[channel].allRows});
   }
   navigator_->SetValueAxes(valueAxes_);
   explorer_->SetLines(std::move(lines));
@@ -173,7 +173,7 @@ void ChartWindow::Redraw(bool keepRows) {
     ShowEveryRow();
   }
   UpdateCaption();
-  plot_->replot();
+  plot_->replot(QCustomPlot::rpQueuedReplot);  // once for all the changes of one event
 }
 
 void ChartWindow::RemoveLines() {
@@ -204,15 +204,18 @@ QCPAxis* ChartWindow::AxisForUnit(std::string_view unit, std::vector<std::string
   return axis;
 }
 
-void ChartWindow::LoadValues(std::size_t channel) {
+// Values of frames read before are kept; the statistics read only the others when they can.
+void ChartWindow::ReadValues(std::size_t channel, std::size_t keptRows) {
   const FrameStore& frames = session_.Frames();
-  std::vector<float>& values = values_[channel];
-  if (values.size() == frames.FrameCount()) return;
-  values.resize(frames.FrameCount());
+  ChannelValues& read = channels_[channel];
+  const std::size_t kept = std::min(keptRows, read.values.size());
+  if (kept == frames.FrameCount() && read.values.size() == kept) return;
+  read.values.resize(frames.FrameCount());
   FrameStore::ChannelReader reader(frames, channel);
-  for (std::size_t entry = 0; entry < values.size(); ++entry) {
-    values[entry] = reader.Value(FrameOfEntry(entry));
+  for (std::size_t entry = kept; entry < read.values.size(); ++entry) {
+    read.values[entry] = reader.Value(FrameOfEntry(entry));
   }
+  read.allRows = MeasureGrownRows(read.values, read.allRows, kept);
 }
 
 void ChartWindow::ShowEveryRow() {

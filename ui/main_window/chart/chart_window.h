@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/channel_table.h"
+#include "value_statistics.h"
 
 class QCPAxis;
 class QCustomPlot;
@@ -55,7 +56,8 @@ class ChartWindow : public QWidget {
   void Redraw(bool keepRows);
   void RemoveLines();
   QCPAxis* AxisForUnit(std::string_view unit, std::vector<std::string_view>& units);
-  void LoadValues(std::size_t channel);
+  // Reads the values of `channel` from the frames after its first `keptRows` values.
+  void ReadValues(std::size_t channel, std::size_t keptRows);
   void ShowEveryRow();
   void FitValues();
   void UpdateCaption();
@@ -65,8 +67,13 @@ class ChartWindow : public QWidget {
   bool following_ = false;  // whether the main window plots a channel yet
   std::array<bool, kChannelCount> ticked_{};
   std::vector<std::size_t> shown_;
-  // The values of each shown channel, row r at index r - 1; empty for the others.
-  std::array<std::vector<float>, kChannelCount> values_;
+  // Each shown channel's values, row r at index r - 1, and their statistics; empty for the
+  // others. They are read from the frames once while the channel is shown.
+  struct ChannelValues {
+    std::vector<float> values;
+    ValueStatistics allRows;
+  };
+  std::array<ChannelValues, kChannelCount> channels_;
   std::vector<RowSeries*> series_;
   std::vector<QCPAxis*> valueAxes_;
 

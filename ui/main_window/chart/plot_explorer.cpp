@@ -131,11 +131,8 @@ void PlotExplorer::SetLines(std::vector<ExploredLine> lines) {
   facts_.clear();
   for (const ExploredLine& line : lines_) {
     const ChannelInfo& channel = Channels()[line.channel];
-    const std::vector<float>& values = line.series->Values();
-    facts_.push_back({FromCodePage(channel.Name).trimmed(),
-                      FromCodePage(channel.Unit),
-                      MeasureRows(values, 1, values.size()),
-                      {}});
+    facts_.push_back(
+        {FromCodePage(channel.Name).trimmed(), FromCodePage(channel.Unit), line.allRows, {}});
   }
   measuredView_.reset();
   for (QCPItemTracer* marker : markers_) plot_.removeItem(marker);
@@ -290,7 +287,10 @@ QString PlotExplorer::ValueWithUnit(const LineFacts& facts, float value) const {
   return QString::fromStdString(ValueText(value, separator_)) + QLatin1Char(' ') + facts.unit;
 }
 
+// Lines of the same count give a table of the same cells: their texts are written anew on the
+// next redraw.
 void PlotExplorer::BuildStatisticsTable() {
+  if (statisticsCells_.size() == 2 * lines_.size()) return;
   statisticsTable_->clear();
   statisticsTable_->simplify();
   statisticsCells_.clear();

@@ -26,10 +26,12 @@ class PlotNavigator;
 class RowSeries;
 class UserDialogs;
 
-// A line of a plot and the channel it draws, one row per frame-list entry in list order.
+// A line of a plot and the channel it draws, one row per frame-list entry in list order, with
+// the statistics of all its rows (measured by the owner, who knows when its values change).
 struct ExploredLine {
   std::size_t channel;
   RowSeries* series;
+  ValueStatistics allRows;
 };
 
 // What a user reads off a chart of a log's frames, and does with it:
@@ -48,8 +50,7 @@ class PlotExplorer : public QObject {
   PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDialogs& dialogs);
 
   void SetDecimalSeparator(char separator);
-  // The lines shown; their values are measured over every frame now. Call again when their rows
-  // change.
+  // The lines shown. Call again when their rows change.
   void SetLines(std::vector<ExploredLine> lines);
   // The lines' rows after the first `keptRows` were added or changed (a followed log).
   void RowsChanged(std::size_t keptRows);
