@@ -57,7 +57,7 @@ TEST_F(ScreenshotTest, SaveScreenshotOfTheReadout) {
 
 TEST_F(ScreenshotTest, SaveScreenshotOfTheChartWindow) {
   OpenSample();
-  Selector()->setCurrentIndex(11);
+  Selector()->setCurrentIndex(5);
   Chart()->Redraw();
   auto* explorer = window_.findChild<ChartExplorer*>();
   explorer->OpenChartWindow();
@@ -66,7 +66,7 @@ TEST_F(ScreenshotTest, SaveScreenshotOfTheChartWindow) {
   chartWindow->ShowChannel(1, true);
   chartWindow->ShowChannel(2, true);
   MovePointer(&chartWindow->Plot(),
-              chartWindow->Plot().axisRect()->rect().center() + QPoint(120, 0));
+              chartWindow->Plot().axisRect()->rect().center() - QPoint(150, 0));
   const QString target = qEnvironmentVariable("TOLVANE_CHART_SHOT",
                                               QT_TESTCASE_SOURCEDIR "/../../docs/chart-window.png");
   EXPECT_TRUE(chartWindow->grab().save(target));
