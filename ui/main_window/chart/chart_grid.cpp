@@ -36,14 +36,11 @@ float ParseCellText(std::string_view text, char separator) {
 }
 
 // Ticks on whole rows only, labelled with the rows' labels.
-class RowLabelTicker : public QCPAxisTicker {
+class RowLabelTicker : public WholeRowTicker {
  public:
   explicit RowLabelTicker(const ChartGrid& grid) : grid_(grid) {}
 
  protected:
-  double getTickStep(const QCPRange& range) override {
-    return std::max(1.0, std::ceil(QCPAxisTicker::getTickStep(range)));
-  }
   QString getTickLabel(double tick, const QLocale&, QChar, int) override {
     const double row = std::round(tick);
     if (row < 1 || row > static_cast<double>(grid_.RowCount())) return {};

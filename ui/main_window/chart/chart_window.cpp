@@ -58,6 +58,9 @@ ChartWindow::ChartWindow(const LogSession& session, UserDialogs& dialogs, QWidge
   plot_->legend->setVisible(true);
   plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
   plot_->xAxis->setLabel(QStringLiteral("frame"));
+  plot_->xAxis->setTicker(QSharedPointer<WholeRowTicker>::create());
+  plot_->xAxis->setNumberFormat(QStringLiteral("f"));  // frame 1000000, not 1e+06
+  plot_->xAxis->setNumberPrecision(0);
 
   auto* side = new QVBoxLayout;
   side->addWidget(new QLabel(QStringLiteral("Channels"), this));

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "chart_grid.h"
 #include "drawable_values.h"
@@ -24,6 +25,7 @@ namespace {
 const QString kLayerName = QStringLiteral("explorer");
 const QColor kFrameMarkColour(200, 0, 0, 170);
 constexpr int kReadoutGap = 10;  // pixels between the readout's text and the marker
+constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
 std::size_t FrameOfRow(std::size_t row) {
   return FrameOfEntry(ChartGrid::EntryOfRow(row));
@@ -215,7 +217,8 @@ void PlotExplorer::ShowReadout(QPointF position) {
   QString text = QStringLiteral("frame %1").arg(FrameOfRow(row));
   const bool named = lines_.size() > 1;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const float value = lines_[i].series->Values()[row - 1];
+    const std::vector<float>& values = lines_[i].series->Values();
+    const float value = row <= values.size() ? values[row - 1] : kNoValue;
     text += QLatin1Char('\n') + (named ? facts_[i].name + QStringLiteral(": ") : QString()) +
             ValueWithUnit(facts_[i], value);
     markers_[i]->position->setCoords(static_cast<double>(row), value);

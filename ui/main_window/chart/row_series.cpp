@@ -77,6 +77,10 @@ std::size_t RowSeries::RowNearest(double x) const {
   return static_cast<std::size_t>(std::clamp(row, 1.0, static_cast<double>(values_.size())));
 }
 
+double WholeRowTicker::getTickStep(const QCPRange& range) {
+  return std::max(1.0, std::ceil(QCPAxisTicker::getTickStep(range)));
+}
+
 QCPRange EveryRowRange(std::size_t rows) {
   return rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, static_cast<double>(rows) + 0.5);
 }

@@ -62,6 +62,12 @@ class RowSeries : public QCPAbstractPlottable {
   std::optional<Span> collectedFor_;
 };
 
+// Ticks on whole rows only: a row is a frame, there is none between two.
+class WholeRowTicker : public QCPAxisTicker {
+ protected:
+  double getTickStep(const QCPRange& range) override;
+};
+
 // The key range that shows each of `rows` rows whole; 0 to 1 without rows.
 QCPRange EveryRowRange(std::size_t rows);
 
