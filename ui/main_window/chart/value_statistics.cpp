@@ -1,16 +1,46 @@
 #include "value_statistics.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 #include "drawable_values.h"
 
 namespace tolvane {
+namespace {
+
+// The sum and count of the finite values of [begin, end), in four independent lanes so that
+// the additions need not wait for each other and the compiler may do them side by side.
+void SumFinite(const float* begin, const float* end, double& sum, std::size_t& count) {
+  constexpr std::size_t kLanes = 4;
+  std::array<double, kLanes> sums{};
+  std::array<std::size_t, kLanes> counts{};
+  const float* p = begin;
+  for (; end - p >= static_cast<std::ptrdiff_t>(kLanes); p += kLanes) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      const bool finite = IsDrawable(p[lane]);
+      sums[lane] += finite ? static_cast<double>(p[lane]) : 0.0;
+      counts[lane] += finite ? 1 : 0;
+    }
+  }
+  for (; p != end; ++p) {
+    const bool finite = IsDrawable(*p);
+    sums[0] += finite ? static_cast<double>(*p) : 0.0;
+    counts[0] += finite ? 1 : 0;
+  }
+  sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  count = (counts[0] + counts[1]) + (counts[2] + counts[3]);
+}
+
+}  // namespace
 
 double ValueStatistics::Mean() const {
   return finiteCount == 0 ? std::numeric_limits<double>::quiet_NaN()
                           : sum / static_cast<double>(finiteCount);
 }
 
+// A few passes that each run at the memory's pace beat one pass that branches on every value:
+// the extremes (eight at a time), then where each first stands, then the sum and the count.
 ValueStatistics MeasureRows(const std::vector<float>& values, std::size_t firstRow,
                             std::size_t lastRow) {
   ValueStatistics measured;
@@ -20,35 +50,16 @@ ValueStatistics MeasureRows(const std::vector<float>& values, std::size_t firstR
     measured.lastRow = firstRow - 1;
     return measured;
   }
-  float low = std::numeric_limits<float>::infinity();
-  float high = -low;
-  std::size_t lowAt = 0;
-  std::size_t highAt = 0;
-  std::size_t finite = 0;
-  double sum = 0;
-  for (std::size_t index = firstRow - 1; index < lastRow; ++index) {
-    const float value = values[index];
-    if (!IsDrawable(value)) continue;
-    ++finite;
-    sum += value;
-    if (value < low) {
-      low = value;
-      lowAt = index;
-    }
-    if (value > high) {
-      high = value;
-      highAt = index;
-    }
-  }
-  measured.finiteCount = finite;
-  measured.notFiniteCount = measured.RowCount() - finite;
-  measured.sum = sum;
-  if (finite != 0) {
-    measured.minimum = low;
-    measured.maximum = high;
-    measured.minimumRow = lowAt + 1;
-    measured.maximumRow = highAt + 1;
-  }
+  const float* const begin = values.data() + (firstRow - 1);
+  const float* const end = values.data() + lastRow;
+  SumFinite(begin, end, measured.sum, measured.finiteCount);
+  measured.notFiniteCount = measured.RowCount() - measured.finiteCount;
+  if (measured.finiteCount == 0) return measured;
+  const auto [low, high] = DrawableRange(begin, end);
+  measured.minimum = low;
+  measured.maximum = high;
+  measured.minimumRow = firstRow + static_cast<std::size_t>(std::find(begin, end, low) - begin);
+  measured.maximumRow = firstRow + static_cast<std::size_t>(std::find(begin, end, high) - begin);
   return measured;
 }
 
