@@ -1,5 +1,6 @@
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -25,7 +26,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// What the statistics of frames `first` to `last` of channel 0 are, worked out here from the
+// What the statistics of frames `first` to `last` of a channel are, worked out here from the
 // decoded frames.
 struct Reference {
   std::size_t finite = 0;
@@ -37,10 +38,11 @@ struct Reference {
   double sum = 0;
 };
 
-Reference Measure(const FrameStore& frames, std::size_t first, std::size_t last) {
+Reference Measure(const FrameStore& frames, std::size_t first, std::size_t last,
+                  std::size_t channel = 0) {
   Reference reference;
   for (std::size_t frame = first; frame <= last; ++frame) {
-    const float value = frames.Value(frame, 0);
+    const float value = frames.Value(frame, channel);
     if (!std::isfinite(value)) {
       ++reference.notFinite;
       continue;
@@ -179,6 +181,34 @@ TEST(ValueStatisticsTest, CountsTheFiniteValuesAndLeavesTheOthersOut) {
   }
   EXPECT_EQ(MeasureRows(values, 1, 10).RowCount(), 0u);  // beyond the rows: nothing measured
   EXPECT_EQ(MeasureRows({}, 1, 0).RowCount(), 0u);
+}
+
+// Rows a followed log gained are measured alone and joined to what was measured before: the
+// result is that of measuring every row, and an extreme only equalled later stays where it first
+// stood. Rows that changed are measured anew.
+TEST(ValueStatisticsTest, GrownRowsMeasureAsEveryRowDoes) {
+  const std::vector<float> grown = {4,          kNaN, -1, 7, -1, kInfinity, 7,
+                                    -kInfinity, 2,    -5, 7, 2,  kNaN};
+  const struct {
+    std::size_t measuredBefore;
+    std::size_t keptRows;  // rows after these were added or changed
+  } cases[] = {{9, 9}, {6, 6}, {2, 2}, {13, 13}, {9, 5}, {3, 0}, {0, 0}};
+  const ValueStatistics every = MeasureRows(grown, 1, grown.size());
+  for (const auto& c : cases) {
+    std::vector<float> before(grown.begin(), grown.begin() + c.measuredBefore);
+    for (std::size_t i = c.keptRows; i < before.size(); ++i) before[i] = 100;  // since changed
+    const ValueStatistics measured =
+        MeasureGrownRows(grown, MeasureRows(before, 1, before.size()), c.keptRows);
+    const std::string what = std::to_string(c.measuredBefore) + "/" + std::to_string(c.keptRows);
+    EXPECT_EQ(measured.RowCount(), grown.size()) << what;
+    EXPECT_EQ(measured.finiteCount, every.finiteCount) << what;
+    EXPECT_EQ(measured.notFiniteCount, every.notFiniteCount) << what;
+    EXPECT_EQ(measured.minimum, -5) << what;
+    EXPECT_EQ(measured.minimumRow, 10u) << what;
+    EXPECT_EQ(measured.maximum, 7) << what;
+    EXPECT_EQ(measured.maximumRow, 4u) << what;
+    EXPECT_DOUBLE_EQ(measured.sum, every.sum) << what;
+  }
 }
 
 // Along the rows, whether every row is drawn or a pixel column stands for many, the readout
@@ -507,6 +537,32 @@ TEST_F(ChartExploreTest, TheChartWindowFollowsTheMainWindowAndShowsEachUnitOnIts
     }
     EXPECT_EQ(labels, change.axes);
   }
+}
+
+// While the log is followed, the statistics and the chart window take in the frames it gains.
+TEST_F(ChartExploreTest, FollowingALogKeepsTheStatisticsAndTheChartWindowUpToDate) {
+  const QString log = WriteLog(QStringLiteral("pass.txt"), NumberedLog(30));
+  Open(log);
+  Action("MenuChartWindow")->trigger();
+  ChartWindow& chartWindow = *Explorer().Window();
+  chartWindow.ShowChannel(1, true);
+  Action("FollowLog")->setChecked(true);
+
+  std::string gained;
+  for (std::size_t k = 31; k <= 45; ++k) gained += ChatterLine(k) + FrameLine(NumberedFrame(k));
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write(gained.data(), static_cast<qint64>(gained.size()));
+  file.close();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Selector()->count() == 45; }));
+
+  ExpectSame(MainChart().AllFrames(0), Measure(window_.Frames(), 1, 45), "main chart");
+  ExpectSame(chartWindow.Explorer().AllFrames(0), Measure(window_.Frames(), 1, 45, 0),
+             "chart window, Solar Charge");
+  ExpectSame(chartWindow.Explorer().AllFrames(1), Measure(window_.Frames(), 1, 45, 1),
+             "chart window, Battery 1");
+  // The window showed every frame, and still does.
+  EXPECT_EQ(chartWindow.Plot().xAxis->range(), QCPRange(0.5, 45.5));
 }
 
 }  // namespace
