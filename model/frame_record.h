@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "channel_table.h"
+#include "frame_time.h"
 
 namespace tolvane {
 
@@ -18,11 +19,13 @@ inline constexpr std::size_t kStatusByteCount = 3;
 inline constexpr std::size_t kFirstStatusByte = kFrameTextLength - kStatusByteCount;
 
 // One decoded frame. The raw text is kept inline so that a store of millions of frames needs
-// no allocation per frame; the status text is derived from the raw status bytes on demand.
+// no allocation per frame; the status text is derived from the raw status bytes on demand. The
+// time is the one its line gives, which the frame text does not carry.
 struct FrameRecord {
   std::array<float, kChannelCount> Values{};
   std::array<char, kFrameTextLength> RawBytes{};
   std::uint8_t RawLength = 0;
+  FrameTime Time;
 
   // The frame text exactly as cut from the log line (29 bytes, fewer when the line ended early).
   std::string_view Raw() const { return {RawBytes.data(), RawLength}; }

@@ -97,6 +97,7 @@ FrameRecord FrameStore::Frame(std::size_t number) const {
     frame.Values[channel] = ValueColumn(chunk, channel)[slot];
   frame.RawLength = *RawLength(chunk, slot);
   std::memcpy(frame.RawBytes.data(), RawText(chunk, slot), kFrameTextLength);
+  frame.Time = TimeColumn(chunk)[slot];
   return frame;
 }
 
@@ -117,6 +118,7 @@ void FrameStore::Put(std::size_t index, const FrameRecord& frame) {
     ValueColumn(chunk, channel)[slot] = frame.Values[channel];
   std::memcpy(RawText(chunk, slot), frame.RawBytes.data(), kFrameTextLength);
   *RawLength(chunk, slot) = frame.RawLength;
+  TimeColumn(chunk)[slot] = frame.Time;
 }
 
 void FrameStore::Clear() {

@@ -49,6 +49,13 @@ class FrameStore {
     return ColumnHolding(index, channel)[index % kChunkFrames];
   }
 
+  // The time of frame `number`, from 1 to FrameCount(); FrameTime::Micros() reads it as
+  // microseconds since 1970, or FrameTime::kNoTime.
+  FrameTime Time(std::size_t number) const {
+    const std::size_t index = number - 1;
+    return TimeColumn(chunks_[index / kChunkFrames].get())[index % kChunkFrames];
+  }
+
   // One channel's values, read frame after frame: a frame in the same chunk as the one read
   // before costs a comparison and a load.
   class ChannelReader {
@@ -86,26 +93,27 @@ class FrameStore {
   // A chunk is one 2 MiB huge page where the system offers them: a store of a million frames
   // then costs a few dozen page faults instead of tens of thousands.
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-  static constexpr std::size_t kFrameBytes =
-      sizeof(float) * kChannelCount + kFrameTextLength + sizeof(FrameRecord::RawLength);
+  static constexpr std::size_t kFrameBytes = sizeof(FrameTime) + sizeof(float) * kChannelCount +
+                                             kFrameTextLength + sizeof(FrameRecord::RawLength);
   static constexpr std::size_t kChunkFrames = kChunkBytes / kFrameBytes;
 
  private:
-  // A chunk holds kChunkFrames frames as columns: the values of channel 0, of channel 1, ...,
-  // then the raw texts, then their lengths.
+  // A chunk holds kChunkFrames frames as columns: the times (first, for their alignment), the
+  // values of channel 0, of channel 1, ..., then the raw texts, then their lengths.
   struct ChunkFree {
     void operator()(char* chunk) const;
   };
   using Chunk = std::unique_ptr<char[], ChunkFree>;
+  static FrameTime* TimeColumn(char* chunk) { return reinterpret_cast<FrameTime*>(chunk); }
   static float* ValueColumn(char* chunk, std::size_t channel) {
-    return reinterpret_cast<float*>(chunk) + channel * kChunkFrames;
+    return reinterpret_cast<float*>(TimeColumn(chunk) + kChunkFrames) + channel * kChunkFrames;
   }
   // The values of `channel` in the chunk that holds frame index `index` (from 0).
   const float* ColumnHolding(std::size_t index, std::size_t channel) const {
     return ValueColumn(chunks_[index / kChunkFrames].get(), channel);
   }
   static char* RawText(char* chunk, std::size_t slot) {
-    return chunk + sizeof(float) * kChannelCount * kChunkFrames + slot * kFrameTextLength;
+    return reinterpret_cast<char*>(ValueColumn(chunk, kChannelCount)) + slot * kFrameTextLength;
   }
   static std::uint8_t* RawLength(char* chunk, std::size_t slot) {
     return reinterpret_cast<std::uint8_t*>(RawText(chunk, kChunkFrames)) + slot;

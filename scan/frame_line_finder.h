@@ -8,6 +8,7 @@
 
 #include "marker_search.h"
 #include "model/frame_record.h"
+#include "model/frame_time.h"
 
 namespace tolvane {
 
@@ -16,11 +17,33 @@ namespace tolvane {
 inline constexpr std::size_t kFeedCarryMax = 64;
 static_assert(kFeedCarryMax >= kFrameMarker.size() + kFrameTextLength);
 
-// Finds the frame lines in a stream of blocks and hands each frame text to `onFrame` once its
-// line has ended. Only CR ends a line, so a CRLF pair is a line end followed by an LF at the
-// start of the next line, which cannot hold any part of a marker. The search therefore runs over
-// whole blocks: starting at a line start, the first marker found is the first of its line, and
-// after it the search goes on at the next CR.
+// The start of a line whose bytes arrive in several blocks, as much of it as can tell the
+// line's time: the blanks before it are not kept.
+class LineHead {
+ public:
+  void Restart() { length_ = 0; }
+  void Append(const char* p, const char* end) {
+    if (length_ == 0) {
+      while (p != end && (*p == ' ' || *p == '\n')) ++p;
+    }
+    const std::size_t size = std::min(static_cast<std::size_t>(end - p), bytes_.size() - length_);
+    std::memcpy(bytes_.data() + length_, p, size);
+    length_ += size;
+  }
+  std::string_view Text() const { return {bytes_.data(), length_}; }
+
+ private:
+  std::array<char, kLineTimeTextMax> bytes_{};
+  std::size_t length_ = 0;
+};
+
+// Finds the frame lines in a stream of blocks and hands each frame, decoded, with the time its
+// line gives, to `onFrame` once its line has ended. Only CR ends a line, so a CRLF pair is a line
+// end followed by an LF at the start of the next line, which cannot hold any part of a marker.
+// The search therefore runs over whole blocks: starting at a line start, the first marker found
+// is the first of its line, and after it the search goes on at the next CR. A frame line's time
+// is read from the text before its marker, which may have arrived in blocks before; the start of
+// the line the search is in is kept for that.
 //
 // A line that has not ended by the last byte handed in is held back until its CR arrives or the
 // log ends (atEnd), so that a reader of a growing log takes whole lines only, and a scan of a
@@ -28,7 +51,10 @@ static_assert(kFeedCarryMax >= kFrameMarker.size() + kFrameTextLength);
 template <typename OnFrame>
 class FrameLineFinder {
  public:
-  explicit FrameLineFinder(OnFrame onFrame) : onFrame_(onFrame) {}
+  // `days` counts the days of times of day alone on from where a reader before this one left
+  // them, for a reader that takes up a log part-way.
+  explicit FrameLineFinder(OnFrame onFrame, DayCounter days = {})
+      : onFrame_(onFrame), days_(days) {}
 
   // Handles [p, end) and returns where the bytes start that must be handed in again, in front
   // of the next block. At the log's end (atEnd) the last line ends with the bytes.
@@ -37,30 +63,40 @@ class FrameLineFinder {
       const char* const lineEnd = FindLineEnd(p, end);
       if (lineEnd == end && !atEnd) return end;
       holding_ = false;
-      onFrame_(std::string_view(held_.data(), heldLength_));
+      onFrame_(held_);
       if (lineEnd == end) return end;
       p = lineEnd + 1;
+      head_.Restart();
     }
     while (p != end) {
       const char* const marker = FindMarker(p, end);
       if (marker == end) {
-        return atEnd ? end
-                     : std::max(p, end - static_cast<std::ptrdiff_t>(kFrameMarker.size() - 1));
+        const char* const rest =
+            atEnd ? end : std::max(p, end - static_cast<std::ptrdiff_t>(kFrameMarker.size() - 1));
+        KeepLineHead(p, rest);
+        return rest;
       }
       const char* const text = marker + kFrameMarker.size();
       const std::size_t available = static_cast<std::size_t>(end - text);
       const std::size_t reach = std::min(available, kFrameTextLength);
       const char* const textEnd = static_cast<const char*>(std::memchr(text, '\r', reach));
-      if (textEnd == nullptr && available < kFrameTextLength && !atEnd) return marker;
-      const std::string_view frame(text, textEnd != nullptr ? textEnd - text : reach);
+      if (textEnd == nullptr && available < kFrameTextLength && !atEnd) {
+        KeepLineHead(p, marker);
+        return marker;
+      }
+      FrameRecord frame =
+          DecodeFrame(std::string_view(text, textEnd != nullptr ? textEnd - text : reach));
+      frame.Time = days_.Count(ReadLineTime(LineTextBefore(p, marker)));
       const char* const lineEnd = textEnd != nullptr ? textEnd : FindLineEnd(text + reach, end);
       if (lineEnd == end && !atEnd) {
-        Hold(frame);
+        held_ = frame;
+        holding_ = true;
         return end;
       }
       onFrame_(frame);
       if (lineEnd == end) return end;
       p = lineEnd + 1;
+      head_.Restart();
     }
     return end;
   }
@@ -72,6 +108,9 @@ class FrameLineFinder {
            std::string_view(rest, static_cast<std::size_t>(end - rest)).starts_with(kFrameMarker);
   }
 
+  // The day count of times of day alone, after the frames handed on or held.
+  const DayCounter& Days() const { return days_; }
+
  private:
   // The next CR, or end.
   static const char* FindLineEnd(const char* p, const char* end) {
@@ -79,17 +118,33 @@ class FrameLineFinder {
     return cr != nullptr ? cr : end;
   }
 
-  // A whole frame text whose line goes on past the bytes handed in.
-  void Hold(std::string_view frame) {
-    frame.copy(held_.data(), frame.size());
-    heldLength_ = frame.size();
-    holding_ = true;
+  // The last CR in [p, end), or nullptr.
+  static const char* FindLastLineEnd(const char* p, const char* end) {
+    return static_cast<const char*>(::memrchr(p, '\r', static_cast<std::size_t>(end - p)));
+  }
+
+  // The text of the line before `to`, which the search reached from `from`: all in [from, to)
+  // when the line starts there, else the kept start of the line and these bytes.
+  std::string_view LineTextBefore(const char* from, const char* to) {
+    if (const char* const cr = FindLastLineEnd(from, to)) return {cr + 1, to};
+    head_.Append(from, to);
+    return head_.Text();
+  }
+
+  // Keeps the start of the line the search stops in at `to`, for the blocks to come.
+  void KeepLineHead(const char* from, const char* to) {
+    if (const char* const cr = FindLastLineEnd(from, to)) {
+      head_.Restart();
+      from = cr + 1;
+    }
+    head_.Append(from, to);
   }
 
   OnFrame onFrame_;
+  DayCounter days_;
+  LineHead head_;  // the start of the line before the bytes handed in next
   bool holding_ = false;
-  std::array<char, kFrameTextLength> held_{};
-  std::size_t heldLength_ = 0;
+  FrameRecord held_;
 };
 
 }  // namespace tolvane

@@ -61,6 +61,7 @@ GrowingLogScan::GrowingLogScan(std::string logPath, const ScanResult& scan, Fram
   file_ = scan.readTo;
   scannedBytes_ = scan.readTo.bytes;
   frames_ = store.FrameCount();
+  scanDays_ = scan.days;
   if (scan.reportBytes > 0) reportLeft_ = ReportLeft{scan.reportBytes, frames_};
   // A report the scan could not write was told of then; it is not tried again unasked.
   if (scan.reportError) reportState_ = ReportState::Stopped;
@@ -154,7 +155,7 @@ int GrowingLogScan::TakeUpScan(int fd) {
     lineStart -= size;
   }
   // Each try starts afresh at the line's start, so one that failed part-way leaves no trace.
-  finder_ = FrameLineFinder<TakeFrame>(TakeFrame{this});
+  finder_ = FrameLineFinder<TakeFrame>(TakeFrame{this}, scanDays_);
   carried_ = 0;
   lastBytes_.clear();
   offset_ = lineStart;
@@ -196,8 +197,7 @@ int GrowingLogScan::ReadUpTo(int fd, std::uint64_t to) {
   return 0;
 }
 
-void GrowingLogScan::Take(std::string_view text) {
-  const FrameRecord frame = DecodeFrame(text);
+void GrowingLogScan::Take(const FrameRecord& frame) {
   if (unendedFrame_) {
     const FrameRecord scanned = *std::exchange(unendedFrame_, std::nullopt);
     if (frame.Raw() == scanned.Raw()) return;

@@ -76,7 +76,7 @@ class GrowingLogScan {
  private:
   struct TakeFrame {
     GrowingLogScan* scan;
-    void operator()(std::string_view text) const { scan->Take(text); }
+    void operator()(const FrameRecord& frame) const { scan->Take(frame); }
   };
   // The report: left by a scan, to be brought up to date, written, or not written.
   enum class ReportState { Off, Due, Writing, Stopped };
@@ -86,7 +86,7 @@ class GrowingLogScan {
   int TakeUpScan(int fd);
   bool SameBytesAsRead(int fd);
   int ReadUpTo(int fd, std::uint64_t to);
-  void Take(std::string_view text);
+  void Take(const FrameRecord& frame);
   void BringUpReport();
   bool WriteBlocksFrom(std::size_t firstFrame);
   void StopReport();
@@ -100,6 +100,7 @@ class GrowingLogScan {
   std::uint64_t offset_ = 0;                   // the next byte to read
   std::size_t frames_ = 0;                     // frames taken, in the store and the report
   std::optional<FrameRecord> unendedFrame_;    // the scan's last frame, from a line not ended
+  DayCounter scanDays_;                        // the days counted by the scan taken up
 
   FrameLineFinder<TakeFrame> finder_{TakeFrame{this}};
   std::array<char, kFeedCarryMax> carry_{};

@@ -80,8 +80,7 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
     }
   };
   std::size_t frames = 0;
-  FrameLineFinder finder([&](std::string_view frameText) {
-    const FrameRecord frame = DecodeFrame(frameText);
+  FrameLineFinder finder([&](const FrameRecord& frame) {
     onFrame(frame);
     ++frames;
     if (report.IsOpen()) report.AppendTlmFrame(frame);
@@ -98,6 +97,7 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
   if (reportBegun && !result.reportError) result.reportBytes = report.Bytes();
   result.frameCount = frames;
   result.readTo = log.PositionAt(end.bytesRead);
+  result.days = finder.Days();
   if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
   if (end.how == ReadEnd::How::Failed) {
     result.outcome = ScanResult::Outcome::LogFailed;
@@ -132,8 +132,7 @@ ScanResult StreamLog(const std::string& logPath, const FrameSink& onFrame,
 
 FrameStore ScanBytes(std::string_view log) {
   FrameStore frames;
-  FrameLineFinder finder(
-      [&frames](std::string_view frameText) { frames.Append(DecodeFrame(frameText)); });
+  FrameLineFinder finder([&frames](const FrameRecord& frame) { frames.Append(frame); });
   finder.Feed(log.data(), log.data() + log.size(), true);
   return frames;
 }

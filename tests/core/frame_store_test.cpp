@@ -8,7 +8,7 @@
 namespace tolvane {
 namespace {
 
-static_assert(FrameStore::kFrameBytes <= 80, "a frame is kept inline in at most 80 bytes");
+static_assert(FrameStore::kFrameBytes <= 82, "a frame is kept inline in at most 82 bytes");
 
 FrameRecord FrameWithSolarCharge(float value) {
   FrameRecord frame;
@@ -30,6 +30,7 @@ FrameRecord NumberedFrame(std::size_t number) {
     frame.Values[channel] = float(number * 16 + channel);
   const std::string text = FrameNumberText(number) + std::string(number % 30, '\xFF');
   frame.RawLength = static_cast<std::uint8_t>(text.copy(frame.RawBytes.data(), kFrameTextLength));
+  frame.Time = FrameTime(TimeKind::Utc, -static_cast<std::int64_t>(number) * 1001, 3);
   return frame;
 }
 
@@ -44,6 +45,8 @@ TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
     const FrameRecord frame = store.Frame(number);
     EXPECT_EQ(frame.Raw(), expected.Raw()) << number;
     EXPECT_EQ(frame.Values, expected.Values) << number;
+    EXPECT_EQ(frame.Time, expected.Time) << number;
+    EXPECT_EQ(store.Time(number), expected.Time) << number;
     EXPECT_EQ(store.Value(number, kChannelCount - 1), expected.Values.back()) << number;
   }
   // A channel read frame after frame, and then jumping back and forth across chunks.
@@ -59,7 +62,7 @@ TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
   EXPECT_EQ(list[0], " 1");
   EXPECT_EQ(list[2], " 3");
   EXPECT_EQ(list[kFrames - 1], FrameNumberText(kFrames));
-  EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 80);  // the last chunk and a spare
+  EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 82);  // the last chunk and a spare
 }
 
 void AppendChunks(FrameStore& store, std::size_t chunks) {

@@ -38,12 +38,15 @@ std::string Lines(int first, int last) {
   return lines;
 }
 
-// Each frame as its report block, which shows its raw text, values and status at once.
+// Each frame as its report block, which shows its raw text, values and status at once, and its
+// time with the days counted.
 std::vector<std::string> Blocks(const FrameStore& store) {
   std::vector<std::string> blocks;
   char block[kTlmBlockMax];
   for (std::size_t n = 1; n <= store.FrameCount(); ++n) {
-    blocks.emplace_back(block, FormatTlmBlock(block, store.Frame(n), '.'));
+    const FrameRecord frame = store.Frame(n);
+    blocks.emplace_back(std::string(block, FormatTlmBlock(block, frame, '.')) +
+                        TimeText(frame.Time) + " " + std::to_string(frame.Time.Micros()));
   }
   return blocks;
 }
@@ -128,6 +131,13 @@ TEST_F(LogFollowTest, TakesEveryEndedLineWhateverTheWritesCut) {
        {"x\r\ntelemetry data:" + frame + "\r", "\ntelemetry data:" + Frame(2) + "\r", "\n"}},
       {"a marker split across writes",
        {"AOS\r\n2026-11-28 telem", "etry data:" + frame + "\r\n", FrameLine(Frame(2))}},
+      {"a time and its marker in two writes",
+       {"x\r\n [2026-11-28T14:12:24.5+01:00]", " telemetry data:" + frame + "\r\n"}},
+      {"a time split across writes",
+       {"x\r\n 2026-11-28 14:1", "2:24 rx telemetry data:" + frame + "\r\n"}},
+      {"times of day over midnight, one line a write",
+       {"23:59:59 telemetry data:1\r\n", "00:00:01 telemetry data:2\r\n",
+        "00:00:02 telemetry data:3\r\n"}},
       {"a frame text split across writes",
        {"x telemetry data:" + frame.substr(0, 10), frame.substr(10) + "\r\n"}},
       {"a last line without a line end, then its end",
@@ -244,6 +254,9 @@ TEST_F(LogFollowTest, TakesUpWhereAScanEnded) {
       {"a whole frame text, then more of its line", "telemetry data:" + frame, " tail\r\n", 0},
       {"a line with the start of a marker", "rx: telemetry da", "ta:" + frame + "\r\n", 3},
       {"a line end and nothing after it", "", "", 0},
+      {"times of day over midnight, the last frame cut short",
+       "23:59:59 telemetry data:5\r\n00:00:01 telemetry data:1001",
+       "0\r\n00:00:02 telemetry data:2\r\n", 4},
   };
   for (const auto& c : cases) {
     Rewrite(Lines(1, 2) + c.lastLine);

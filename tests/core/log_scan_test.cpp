@@ -230,6 +230,25 @@ TEST_F(LogScanTest, FindsMarkersAndFramesCutByReadBlocks) {
   }
 }
 
+TEST_F(LogScanTest, ReadsTimesWhoseLinesAreCutByReadBlocks) {
+  // A block boundary falls at every byte of a time and its marker, of blanks before a time, and
+  // of a line whose time stands a block before its marker.
+  const std::string timed = "  [2026-11-28T14:12:24.250+02:00] telemetry data:1\r\n";
+  const std::string farTime = "14:12:24 " + std::string(kScanBlockBytes, 'x') + "telemetry data:2";
+  const std::string blanks = std::string(kScanBlockBytes / 2, ' ') + "\n 28.11.2026 14:12:24";
+  for (std::size_t blocks : {1, 3}) {
+    for (std::size_t into = 0; into <= timed.size(); ++into) {
+      const std::string log = std::string(blocks * kScanBlockBytes - into - 2, 'y') + "\r\n" +
+                              timed + farTime + "\r\n" + blanks + " telemetry data:3";
+      Scan(folder_.Write("cut.txt", log), false);
+      ASSERT_EQ(store_.FrameCount(), 3u);
+      EXPECT_EQ(TimeText(store_.Time(1)), "2026-11-28T12:12:24.250Z") << blocks << ", " << into;
+      EXPECT_EQ(TimeText(store_.Time(2)), "14:12:24") << blocks << ", " << into;
+      EXPECT_EQ(TimeText(store_.Time(3)), "2026-11-28T14:12:24") << blocks << ", " << into;
+    }
+  }
+}
+
 TEST_F(LogScanTest, KeepsEveryFrameOfALargeLogAndItsReport) {
   std::string log;
   std::vector<std::string> texts;
