@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/frame_time.h"
 #include "model/program_info.h"
 #include "scan/csv_export.h"
 #include "scan/log_follow.h"
@@ -185,10 +186,17 @@ class LogCsv {
   tolvane::CsvWriter writer_;
 };
 
-// Tells what became of a log: its frames, and the report and the CSV file written (when named).
-void PrintLogLine(const std::string& log, std::size_t frames, const std::string& reportPath,
-                  const std::string& csvPath) {
-  std::string line = log + ": " + FrameCountText(frames);
+// ", earliest to latest" of the frames' times, or nothing when none has a time.
+std::string TimeSpanText(const tolvane::TimeSpan& span) {
+  if (span.Empty()) return "";
+  return ", " + tolvane::TimeText(span.First()) + " to " + tolvane::TimeText(span.Last());
+}
+
+// Tells what became of a log: its frames and their time span, and the report and the CSV file
+// written (when named).
+void PrintLogLine(const std::string& log, std::size_t frames, const tolvane::TimeSpan& span,
+                  const std::string& reportPath, const std::string& csvPath) {
+  std::string line = log + ": " + FrameCountText(frames) + TimeSpanText(span);
   if (!reportPath.empty()) line += ", report " + reportPath;
   if (!csvPath.empty()) line += ", CSV " + csvPath;
   std::printf("%s\n", line.c_str());
@@ -199,12 +207,18 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
                 const tolvane::ScanOptions& options) {
   // Each frame is written and forgotten: the tool needs the same memory for any log.
   LogCsv csv(log, arguments.writeCsv);
+  tolvane::TimeSpan span;
   const tolvane::ScanResult result = tolvane::StreamLog(
-      log, [&csv](const tolvane::FrameRecord& frame) { csv.Append(frame); }, options);
+      log,
+      [&csv, &span](const tolvane::FrameRecord& frame) {
+        csv.Append(frame);
+        span.Add(frame.Time);
+      },
+      options);
   const std::optional<tolvane::CsvResult> csvResult = csv.Finish(result.WasLogRead());
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
   if (result.WasLogRead()) {
-    PrintLogLine(log, result.frameCount, result.reportError ? "" : result.reportPath,
+    PrintLogLine(log, result.frameCount, span, result.reportError ? "" : result.reportPath,
                  csvWritten ? csvResult->path : "");
   }
   const bool logFailed = PrintError(result.logError);
@@ -254,9 +268,15 @@ struct LogReading {
              const tolvane::ScanOptions& options)
       : csv(log, arguments.writeCsv),
         scan(
-            log, [this](const tolvane::FrameRecord& frame) { csv.Append(frame); }, options) {}
+            log,
+            [this](const tolvane::FrameRecord& frame) {
+              csv.Append(frame);
+              span.Add(frame.Time);
+            },
+            options) {}
 
   LogCsv csv;
+  tolvane::TimeSpan span;
   tolvane::GrowingLogScan scan;
 };
 
@@ -307,7 +327,7 @@ bool FollowOneLog(const std::string& log, const Arguments& arguments,
       succeeded = false;
     }
     if (!readToEnd) {
-      PrintLogLine(log, step.frameCount, reading->scan.ReportPath(),
+      PrintLogLine(log, step.frameCount, reading->span, reading->scan.ReportPath(),
                    arguments.writeCsv && !csvFailed ? tolvane::CsvPath(log) : "");
     } else if (step.frameCount > told) {
       std::printf("+%s, %zu in all\n", FrameCountText(step.frameCount - told).c_str(),

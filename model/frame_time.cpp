@@ -200,6 +200,16 @@ FrameTime DayCounter::Count(FrameTime written) {
                    written.FractionDigits());
 }
 
+void TimeSpan::Add(FrameTime time) {
+  if (!time.HasTime()) return;
+  if (!Empty() && time.HasDate() != first_.HasDate()) {
+    if (!time.HasDate()) return;
+    first_ = last_ = FrameTime();
+  }
+  if (Empty() || time.Micros() < first_.Micros()) first_ = time;
+  if (!last_.HasTime() || time.Micros() > last_.Micros()) last_ = time;
+}
+
 std::size_t TimeTextTo(char* out, FrameTime time) {
   if (!time.HasTime()) return 0;
   char* p = out;

@@ -77,6 +77,20 @@ class DayCounter {
   std::int64_t lastOfDay_ = -1;  // the last time of day, within its day; -1 before the first
 };
 
+// The earliest and the latest time of a log's frames. Dates outrank times of day alone: a
+// dated log with a few lines of another kind spans its dates.
+class TimeSpan {
+ public:
+  void Add(FrameTime time);
+  bool Empty() const { return !first_.HasTime(); }
+  FrameTime First() const { return first_; }
+  FrameTime Last() const { return last_; }
+
+ private:
+  FrameTime first_;
+  FrameTime last_;
+};
+
 // A time as text: "YYYY-MM-DDThh:mm:ss", the fraction digits as written, and "Z" for a time
 // converted to UTC; a time of day as "hh:mm:ss" and its fraction; nothing without a time.
 inline constexpr std::size_t kTimeTextMax = 32;

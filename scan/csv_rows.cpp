@@ -89,7 +89,7 @@ std::string_view WithoutPadding(std::string_view name) {
 }  // namespace
 
 std::string CsvHeader() {
-  std::string row = "frame";
+  std::string row = "frame,time";
   for (const ChannelInfo& channel : Channels()) {
     std::string field(WithoutPadding(channel.Name));
     field += " [";
@@ -118,6 +118,8 @@ CsvRowFormatter::ValueText CsvRowFormatter::MakeValueText(std::uint32_t bits) {
 
 std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const FrameRecord& frame) {
   char* p = std::to_chars(out, out + 20, number).ptr;
+  *p++ = ',';
+  p += TimeTextTo(p, frame.Time);
   for (const float value : frame.Values) {
     *p++ = ',';
     const ValueText text = valueTexts_.Get(std::bit_cast<std::uint32_t>(value), MakeValueText);

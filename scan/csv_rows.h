@@ -5,22 +5,23 @@
 #include <string>
 
 #include "model/frame_record.h"
+#include "model/frame_time.h"
 #include "model/result_memo.h"
 
 namespace tolvane {
 
 // The rows of the CSV export: UTF-8 without a byte-order mark, comma-separated, CRLF line ends,
-// fields quoted as RFC 4180 says. A header row, then one row per frame: its number, the eleven
-// values, the three status bytes, the raw text.
+// fields quoted as RFC 4180 says. A header row, then one row per frame: its number, its time,
+// the eleven values, the three status bytes, the raw text.
 
-// The header row: "frame", each channel's name and unit ("Battery 1 [V]"), "status 1" to
-// "status 3", "raw"; CRLF-terminated.
+// The header row: "frame", "time", each channel's name and unit ("Battery 1 [V]"), "status 1"
+// to "status 3", "raw"; CRLF-terminated.
 std::string CsvHeader();
 
-// Writes frame rows. Values are written as the shortest text that reads back as the same 32-bit
-// float, with "." whatever the locale ("12.3", "1e+07", "inf", "-inf", "nan"); status bytes as
-// HexText gives them, an empty field for a byte the frame text does not reach; the raw text
-// converted from Windows-1252 to UTF-8.
+// Writes frame rows. The time as TimeText writes it, empty without one. Values are written as the
+// shortest text that reads back as the same 32-bit float, with "." whatever the locale ("12.3",
+// "1e+07", "inf", "-inf", "nan"); status bytes as HexText gives them, an empty field for a byte the
+// frame text does not reach; the raw text converted from Windows-1252 to UTF-8.
 class CsvRowFormatter {
  public:
   // Writes the row of frame `number`, CRLF-terminated, at `out` and returns its length. Pieces
@@ -32,10 +33,11 @@ class CsvRowFormatter {
   // text of a float.
   static constexpr std::size_t kValueTextMax = 15;
   static constexpr std::size_t kRawFieldMax = 2 + kFrameTextLength * 3;  // quotes, UTF-8
-  // Number, values, status bytes, raw text, line end, and a value's whole-size copy at most.
-  static constexpr std::size_t kRowRoom = 20 + kChannelCount * (1 + kValueTextMax) +
-                                          kStatusByteCount * 3 + 1 + kRawFieldMax + 2 +
-                                          kValueTextMax;
+  // Number, time, values, status bytes, raw text, line end, and a value's whole-size copy at
+  // most.
+  static constexpr std::size_t kRowRoom =
+      20 + 1 + kTimeTextMax + kChannelCount * (1 + kValueTextMax) + kStatusByteCount * 3 + 1 +
+      kRawFieldMax + 2 + kValueTextMax;
 
  private:
   struct ValueText {

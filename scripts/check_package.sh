@@ -66,7 +66,8 @@ check "dpkg-deb -x $(basename "$deb")" dpkg-deb -x "$deb" "$root"
 expect "tolvane-tlm --version" "^tolvane-tlm $version\$" "$root/usr/bin/tolvane-tlm" --version
 expect "tolvane-decoder --version" "^Tolvane-1 Telemetry Decoder $version\$" \
   "$root/usr/bin/tolvane-decoder" --version
-expect "tolvane-tlm finds the frames of the sample log" ": 36 frames\$" \
+expect "tolvane-tlm finds the frames of the sample log and their times" \
+  ": 36 frames, 2026-11-28T14:12:24 to 2026-11-28T14:17:28\$" \
   "$root/usr/bin/tolvane-tlm" --no-report samples/pass-sample.txt
 check "every library the programs need is found" bash -c '! ldd "$@" | grep "not found"' ldd \
   "$root/usr/bin/tolvane-decoder" "$root/usr/bin/tolvane-tlm"

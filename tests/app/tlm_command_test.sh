@@ -9,8 +9,10 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 cp "$sample" "$work/pass1.day2.txt"
+# The sample's frames carry times: the tool tells their span after the count.
+span="2026-11-28T14:12:24 to 2026-11-28T14:17:28"
 out=$("$tlm" "$work/pass1.day2.txt" 2>&1); status=$?
-check "report beside the log" "$work/pass1.day2.txt: 36 frames, report $work/pass1.tlm" "$out"
+check "report beside the log" "$work/pass1.day2.txt: 36 frames, $span, report $work/pass1.tlm" "$out"
 check "success status" 0 "$status"
 check "report starts with the header" "Tolvane-1 Telemetry Decoder   by the Tolvane-1 ground-station team" \
   "$(head -n 1 "$work/pass1.tlm" | tr -d '\r')"
@@ -19,7 +21,7 @@ check "one block per frame" $((3 + 36 * 14)) "$(tr -cd '\r' <"$work/pass1.tlm" |
 
 rm "$work/pass1.tlm"
 out=$("$tlm" --no-report "$work/pass1.day2.txt"); status=$?
-check "--no-report counts" "$work/pass1.day2.txt: 36 frames" "$out"
+check "--no-report counts" "$work/pass1.day2.txt: 36 frames, $span" "$out"
 check "--no-report writes nothing" "" "$(ls "$work" | grep tlm)"
 
 LC_ALL=de_DE.UTF-8 "$tlm" "$work/pass1.day2.txt" >/dev/null
@@ -52,11 +54,11 @@ check "report refusal is an error" 1 "$status"
 check "version" "tolvane-tlm 1.00" "$("$tlm" --version)"
 
 head -c 400 "$sample" | grep -a -m1 'telemetry data:' >"$work/one.txt"
-check "one frame in the singular" "$work/one.txt: 1 frame, report $work/one.tlm" "$("$tlm" "$work/one.txt")"
+check "one frame in the singular" "$work/one.txt: 1 frame, 2026-11-28T14:12:24 to 2026-11-28T14:12:24, report $work/one.tlm" "$("$tlm" "$work/one.txt")"
 
 cp "$sample" "$work/-dash.txt"
 out=$(cd "$work" && "$tlm" -- -dash.txt); status=$?
-check "-- ends the options" "-dash.txt: 36 frames, report -dash.tlm 0" "$out $status"
+check "-- ends the options" "-dash.txt: 36 frames, $span, report -dash.tlm 0" "$out $status"
 [[ $("$tlm" --help) == *"--  "*"every argument after it is a log"* ]]
 check "the usage tells of --" 0 $?
 
@@ -72,7 +74,7 @@ ln -s "$work/precious.txt" "$work/linked.tlm"
 cp "$sample" "$work/linked.txt"
 out=$("$tlm" "$work/linked.txt" 2>"$work/err"); status=$?
 check "a link at the report's name is refused" \
-  "$work/linked.txt: 36 frames|tolvane-tlm: No report written: \"$work/linked.tlm\" is a symbolic link, not a plain file|1" \
+  "$work/linked.txt: 36 frames, $span|tolvane-tlm: No report written: \"$work/linked.tlm\" is a symbolic link, not a plain file|1" \
   "$out|$(cat "$work/err")|$status"
 check "the link's target is left alone" "the user's own" "$(cat "$work/precious.txt")"
 mkfifo "$work/piped.tlm"
@@ -85,7 +87,7 @@ if command -v flock >/dev/null; then
   echo "another scan's report" >"$work/held.tlm"
   out=$(flock "$work/held.tlm" "$tlm" "$work/held.txt" 2>"$work/err"); status=$?
   check "a report another scan holds is left to it" \
-    "$work/held.txt: 36 frames|tolvane-tlm: No report written: \"$work/held.tlm\" is being written by another scan|1|another scan's report" \
+    "$work/held.txt: 36 frames, $span|tolvane-tlm: No report written: \"$work/held.tlm\" is being written by another scan|1|another scan's report" \
     "$out|$(cat "$work/err")|$status|$(cat "$work/held.tlm")"
 else
   echo "skipped: no flock command for the report lock"
@@ -97,7 +99,7 @@ out=$( (ulimit -f 8 && "$tlm" "$work/long.txt") 2>"$work/err"); status=$?
 crs=$(tr -cd '\r' <"$work/long.tlm" | wc -c)
 blocks=$(((crs - 3) / 14))
 check "a file-size limit is a failed write, not the end of the tool" \
-  "$work/long.txt: 144 frames|tolvane-tlm: The report \"$work/long.tlm\" could not be written: File too large; it holds $blocks frames|1" \
+  "$work/long.txt: 144 frames, $span|tolvane-tlm: The report \"$work/long.tlm\" could not be written: File too large; it holds $blocks frames|1" \
   "$out|$(cat "$work/err")|$status"
 check "the cut report is the header and whole blocks" "0 0d0a0d0a" \
   "$(((crs - 3) % 14)) $(tail -c 4 "$work/long.tlm" | od -An -tx1 | tr -d ' \n')"
@@ -105,13 +107,13 @@ check "the cut report is the header and whole blocks" "0 0d0a0d0a" \
 # --csv writes the frames as CSV beside the log too, or alone with --no-report.
 rm -f "$work"/pass1.tlm
 out=$("$tlm" --csv "$work/pass1.day2.txt"); status=$?
-check "--csv beside the report" "$work/pass1.day2.txt: 36 frames, report $work/pass1.tlm, CSV $work/pass1.csv 0" "$out $status"
-check "the CSV's header row" "frame,Solar Charge [mA],Battery 1 [V]" "$(head -n 1 "$work/pass1.csv" | cut -d, -f1-3)"
+check "--csv beside the report" "$work/pass1.day2.txt: 36 frames, $span, report $work/pass1.tlm, CSV $work/pass1.csv 0" "$out $status"
+check "the CSV's header row" "frame,time,Solar Charge [mA],Battery 1 [V]" "$(head -n 1 "$work/pass1.csv" | cut -d, -f1-4)"
 # Raw texts may hold line feeds, so count the CRs that end the CSV's records.
 check "one CSV row per frame" $((1 + 36)) "$(tr -cd '\r' <"$work/pass1.csv" | wc -c)"
 rm "$work/pass1.tlm" "$work/pass1.csv"
 out=$("$tlm" --no-report --csv "$work/pass1.day2.txt"); status=$?
-check "--no-report --csv writes the CSV alone" "$work/pass1.day2.txt: 36 frames, CSV $work/pass1.csv 0 no report" \
+check "--no-report --csv writes the CSV alone" "$work/pass1.day2.txt: 36 frames, $span, CSV $work/pass1.csv 0 no report" \
   "$out $status $([[ -e $work/pass1.tlm ]] || echo no report)"
 echo "an older CSV" >"$work/memory.csv"
 "$tlm" --csv "$work/memory.txt" >/dev/null 2>&1
@@ -120,18 +122,18 @@ mkdir "$work/boxed.csv"
 cp "$sample" "$work/boxed.txt"
 out=$("$tlm" --csv "$work/boxed.txt" 2>"$work/err"); status=$?
 check "a CSV that cannot be put in place is an error; the report is still written" \
-  "$work/boxed.txt: 36 frames, report $work/boxed.tlm|tolvane-tlm: The CSV file \"$work/boxed.csv\" could not be put in place: Is a directory|1" \
+  "$work/boxed.txt: 36 frames, $span, report $work/boxed.tlm|tolvane-tlm: The CSV file \"$work/boxed.csv\" could not be put in place: Is a directory|1" \
   "$out|$(cat "$work/err")|$status"
 
 # Pipes and named pipes are read as they come, a writer may come later, and Ctrl+C ends a wait.
-check "a pipe is read to its end" "36 frames" \
+check "a pipe is read to its end" "36 frames, $span" \
   "$("$tlm" --no-report <(cat "$sample") | sed 's/.*: //')"
 mkfifo "$work/later.txt"
 "$tlm" --no-report "$work/later.txt" >"$work/out" &
 reader=$!
 cat "$sample" >"$work/later.txt"
 wait "$reader"
-check "a named pipe waits for its writer" "$work/later.txt: 36 frames" "$(cat "$work/out")"
+check "a named pipe waits for its writer" "$work/later.txt: 36 frames, $span" "$(cat "$work/out")"
 mkfifo "$work/silent.txt"
 # A script's background job ignores Ctrl+C unless told otherwise; a terminal's job does not.
 env --default-signal=INT "$tlm" --no-report "$work/silent.txt" &

@@ -36,7 +36,8 @@ head -n 10 "$sample" >"$log"  # the first 4 frames
 "$tlm" --follow --csv "$log" >"$work/out" 2>"$work/err" &
 follower=$!
 wait_for_line "$work/out" 'frames'
-check "the log as it is, first" "$log: 4 frames, report $work/pass.tlm, CSV $work/pass.csv" \
+check "the log as it is, first, with the span of its frames' times" \
+  "$log: 4 frames, 2026-11-28T14:12:24 to 2026-11-28T14:13:01, report $work/pass.tlm, CSV $work/pass.csv" \
   "$(head -n 1 "$work/out")"
 extend "$log" &
 wait $!
@@ -62,10 +63,11 @@ check "the CSV file is that of the whole log" 0 $?
 # Ctrl+C ends it as well, and a log that shrinks is read again from its start.
 "$tlm" --follow "$log" >"$work/out" 2>"$work/err" &
 follower=$!
-wait_for_line "$work/out" ': 36 frames, report '
+wait_for_line "$work/out" ': 36 frames, .*, report '
 head -n 10 "$sample" >"$log"
-wait_for_line "$work/out" ': 4 frames, report '
-check "a log that got shorter is read again" "$log: 4 frames, report $work/pass.tlm" \
+wait_for_line "$work/out" ': 4 frames, .*, report '
+check "a log that got shorter is read again" \
+  "$log: 4 frames, 2026-11-28T14:12:24 to 2026-11-28T14:13:01, report $work/pass.tlm" \
   "$(tail -n 1 "$work/out")"
 kill -INT "$follower"
 wait "$follower"

@@ -76,6 +76,7 @@ TEST(CsvReaderTest, ReadsQuotedFieldsAndRefusesBrokenText) {
 
 const Record kHeader = {
     "frame",
+    "time",
     "Solar Charge [mA]",
     "Battery 1 [V]",
     "Battery 2 [V]",
@@ -92,7 +93,8 @@ const Record kHeader = {
     "status 3",
     "raw",
 };
-constexpr std::size_t kFirstValueField = 1;
+constexpr std::size_t kTimeField = 1;
+constexpr std::size_t kFirstValueField = 2;
 constexpr std::size_t kFirstStatusField = kFirstValueField + kChannelCount;
 constexpr std::size_t kRawField = kFirstStatusField + 3;
 
@@ -152,8 +154,8 @@ class CsvExportTest : public ::testing::Test {
 TEST_F(CsvExportTest, WorkedExampleGivesItsValuesStatusAndRawText) {
   ScanLogOf({kWorkedFrame});
   const std::vector<Record> rows = ExportedRows();
-  EXPECT_EQ(rows, (std::vector<Record>{{"1", "100", "12.3", "12.5", "3.5", "20", "21", "22", "23",
-                                        "24", "25", "26", "41", "5", "FF",
+  EXPECT_EQ(rows, (std::vector<Record>{{"1", "2026-11-28T14:12:24", "100", "12.3", "12.5", "3.5",
+                                        "20", "21", "22", "23", "24", "25", "26", "41", "5", "FF",
                                         "10012312520212223242526X35A\x05\u00FF"}}));
   const std::string file = ReadBytes(csvPath_);
   EXPECT_EQ(file.substr(0, 6), "frame,") << "no byte-order mark";
@@ -161,6 +163,35 @@ TEST_F(CsvExportTest, WorkedExampleGivesItsValuesStatusAndRawText) {
 
 TEST_F(CsvExportTest, EmptyStoreGivesTheHeaderOnly) {
   EXPECT_EQ(ExportedRows(), std::vector<Record>{});
+}
+
+// The time field of each form a line may begin with: dates written one way, fractions as
+// written, "Z" for a time given in UTC, a time of day as written, empty without a time.
+TEST_F(CsvExportTest, TimeFieldOfEachFormOfTime) {
+  const struct {
+    std::string lineStart;
+    std::string field;
+  } cases[] = {
+      {"2026-11-28 14:12:24 ", "2026-11-28T14:12:24"},
+      {"[2026-11-28T14:12:24.250]", "2026-11-28T14:12:24.250"},
+      {"2026-11-28T00:12:24+01:00 ", "2026-11-27T23:12:24Z"},
+      {"2026-11-28 14:12:24.5Z ", "2026-11-28T14:12:24.5Z"},
+      {"2026/11/28 14:12:24 ", "2026-11-28T14:12:24"},
+      {"28.11.2026 14:12:24.120 ", "2026-11-28T14:12:24.120"},
+      {"23:59:59.9 ", "23:59:59.9"},
+      {"00:00:01 ", "00:00:01"},  // the next day, shown as written
+      {"rx: ", ""},
+  };
+  std::string log;
+  for (const auto& c : cases) log += c.lineStart + "telemetry data:" + kWorkedFrame + "\r\n";
+  logPath_ = folder_.Write("pass.day2.txt", log);
+  ScanOptions options;
+  options.writeReport = false;
+  ScanLog(logPath_, store_, options);
+  const std::vector<Record> rows = ExportedRows();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i][kTimeField], cases[i].field) << cases[i].lineStart;
 }
 
 // Frames numbered in log order; missing status bytes give empty fields; the raw text arrives in
@@ -461,6 +492,7 @@ TEST(CsvRowFormatterTest, LongestRowsFitTheirRoom) {
   for (const char rawByte : {'\x80', '"'}) {
     FrameRecord frame = DecodeFrame(std::string(kFrameTextLength, rawByte));
     frame.Values.fill(kLongestValue);
+    frame.Time = ReadLineTime("9999-12-31T23:59:59.999999-23:59");  // in the year 10000
     constexpr char kUntouched = '\x5A';
     std::string room(CsvRowFormatter::kRowRoom + 64, kUntouched);
     CsvRowFormatter formatter;

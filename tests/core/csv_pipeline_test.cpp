@@ -72,9 +72,9 @@ TEST_F(CsvPipelineTest, RowsReachASlowFileWholeAndInOrder) {
   EXPECT_EQ(lines[0] + "\r\n", CsvHeader());
   for (std::size_t number = 1; number <= kFrames; ++number) {
     const std::string& line = lines[number];
-    ASSERT_EQ(line.substr(0, line.find(',', line.find(',') + 1)),
-              std::to_string(number) + "," + std::to_string(number % 1000))
-        << "line " << number;
+    const std::string numberTimeAndValue =
+        std::to_string(number) + ",," + std::to_string(number % 1000) + ",";  // no time
+    ASSERT_EQ(line.substr(0, numberTimeAndValue.size()), numberTimeAndValue) << "line " << number;
   }
 }
 

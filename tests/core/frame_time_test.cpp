@@ -113,5 +113,15 @@ TEST(FrameTimeTest, MicrosecondsCountFrom1970AndNoneIsNaT) {
   EXPECT_EQ(FrameTime().Kind(), TimeKind::None);
 }
 
+TEST(FrameTimeTest, ASpanRunsFromTheEarliestDateToTheLatest) {
+  TimeSpan span;
+  for (const char* lineStart : {"14:00:00", "2026-11-28 14:12:24", "rx", "2026-11-27 23:00:00.5",
+                                "2026-11-28 02:00:00", "23:00:00"})
+    span.Add(ReadLineTime(lineStart));
+  EXPECT_EQ(TimeText(span.First()), "2026-11-27T23:00:00.5");
+  EXPECT_EQ(TimeText(span.Last()), "2026-11-28T14:12:24");
+  EXPECT_TRUE(TimeSpan().Empty());
+}
+
 }  // namespace
 }  // namespace tolvane

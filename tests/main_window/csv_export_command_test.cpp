@@ -60,10 +60,11 @@ TEST_F(CsvExportTest, CtrlEOffersTheLogsCsvNameAndWritesEveryFrameThere) {
   EXPECT_TRUE(script_->exportWarnings.empty());
   const std::vector<std::string> lines = CsvLines(ReadFile(csv));
   ASSERT_EQ(lines.size(), 13u);
-  EXPECT_EQ(lines[0].rfind("frame,Solar Charge [mA],Battery 1 [V],", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("frame,time,Solar Charge [mA],Battery 1 [V],", 0), 0u) << lines[0];
   for (std::size_t k = 1; k <= 12; ++k) {
     const FrameFields f = NumberedFrame(k);
-    const std::string start = std::to_string(k) + "," + std::to_string(f.solarCharge) + "," +
+    const std::string start = std::to_string(k) + ",2026-12-01T10:00:00," +
+                              std::to_string(f.solarCharge) + "," +
                               QString::number(f.battery1 / 10.0).toStdString() + ",";
     EXPECT_EQ(lines[k].rfind(start, 0), 0u) << lines[k];
   }
