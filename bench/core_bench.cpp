@@ -1,5 +1,6 @@
-// Throughput of the scan's two inner steps, finding the marker in a block of chatter (against
-// glibc's memmem as the baseline) and decoding one frame text, and of formatting CSV rows.
+// Throughput of the scan's inner steps, finding the marker in a block of chatter (against
+// glibc's memmem as the baseline), decoding one frame text and reading its line's time, and of
+// formatting CSV rows.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "model/frame_record.h"
+#include "model/frame_time.h"
 #include "random_frame.h"
 #include "scan/csv_export.h"
 #include "scan/csv_rows.h"
@@ -60,6 +62,16 @@ void BM_DecodeFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+void BM_ReadLineTime(benchmark::State& state) {
+  const char* const lines[] = {"2026-11-28 14:12:41 ", "2026-11-28T14:12:41.250+02:00 ",
+                               "14:12:41 "};
+  const std::string_view line = lines[state.range(0)];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tolvane::ReadLineTime(line));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 // Frames like the generated logs' ones.
 std::vector<tolvane::FrameRecord> RandomFrames(std::size_t count) {
   std::mt19937 random(5);
@@ -88,6 +100,7 @@ void BM_FormatCsvRows(benchmark::State& state) {
 BENCHMARK(BM_FindMarker);
 BENCHMARK(BM_Memmem);
 BENCHMARK(BM_DecodeFrame);
+BENCHMARK(BM_ReadLineTime)->DenseRange(0, 2);
 BENCHMARK(BM_FormatCsvRows);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "frame_time.h"
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -7,9 +8,7 @@ namespace tolvane {
 
 namespace {
 
-using std::chrono::day;
 using std::chrono::days;
-using std::chrono::month;
 using std::chrono::sys_days;
 using std::chrono::year;
 using std::chrono::year_month_day;
@@ -17,47 +16,8 @@ using std::chrono::year_month_day;
 constexpr std::int64_t kMicrosPerMinute = 60 * FrameTime::kMicrosPerSecond;
 constexpr std::int64_t kTwelveHours = FrameTime::kMicrosPerDay / 2;
 
-// Reads the fields of a time from the start of a text, one fixed width after another.
-class FieldReader {
- public:
-  explicit FieldReader(std::string_view text) : text_(text) {}
-
-  bool AtEnd() const { return at_ == text_.size(); }
-  char Next() const { return AtEnd() ? '\0' : text_[at_]; }
-  char At(std::size_t offset) const {
-    return at_ + offset < text_.size() ? text_[at_ + offset] : '\0';
-  }
-  bool Skip(char c) {
-    if (AtEnd() || text_[at_] != c) return false;
-    ++at_;
-    return true;
-  }
-  // Exactly `count` decimal digits.
-  bool Digits(int count, int& value) {
-    value = 0;
-    for (int i = 0; i < count; ++i, ++at_) {
-      if (AtEnd() || text_[at_] < '0' || text_[at_] > '9') return false;
-      value = value * 10 + (text_[at_] - '0');
-    }
-    return true;
-  }
-  // One to `most` decimal digits, as many as there are; their count, or 0.
-  int SomeDigits(int most, int& value) {
-    int count = 0;
-    value = 0;
-    for (; count < most && !AtEnd() && text_[at_] >= '0' && text_[at_] <= '9'; ++count, ++at_)
-      value = value * 10 + (text_[at_] - '0');
-    return count;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
+// The clock of a line's time, as written.
 struct WrittenTime {
-  bool dated = false;
-  int year = 0, month = 0, day = 0;
   int hour = 0, minute = 0, second = 0;
   std::int64_t fractionMicros = 0;
   int fractionDigits = 0;
@@ -71,54 +31,107 @@ std::int64_t PowerOfTen(int exponent) {
   return power;
 }
 
-// hh:mm:ss and an optional fraction.
-bool ReadClock(FieldReader& in, WrittenTime& time) {
-  if (!in.Digits(2, time.hour) || !in.Skip(':') || !in.Digits(2, time.minute) || !in.Skip(':') ||
-      !in.Digits(2, time.second)) {
-    return false;
-  }
-  if (!in.Skip('.')) return time.hour < 24 && time.minute < 60 && time.second < 60;
-  int fraction = 0;
-  time.fractionDigits = in.SomeDigits(FrameTime::kFractionDigitsMax, fraction);
-  time.fractionMicros = fraction * PowerOfTen(FrameTime::kFractionDigitsMax - time.fractionDigits);
-  return time.fractionDigits > 0 && time.hour < 24 && time.minute < 60 && time.second < 60;
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-// "Z", ±hh:mm or ±hhmm, when one follows.
-bool ReadOffset(FieldReader& in, WrittenTime& time) {
-  if (in.Skip('Z')) {
-    time.utc = true;
-    return true;
+// The two digits at p as a number, or -1.
+int TwoDigits(const char* p) {
+  return IsDigit(p[0]) && IsDigit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+}
+
+// Three two-digit numbers in the eight bytes at p, "dd?dd?dd" with `separator` for each "?": a
+// clock's "hh:mm:ss", and the most of a date. Read as one word, which a line's time costs
+// millions of times in a big log: the word's bytes 0 and 1, 3 and 4, 6 and 7 must be digits.
+bool ThreePairs(const char* p, char separator, int& first, int& second, int& third) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  static_assert(std::endian::native == std::endian::little, "byte 0 is the word's lowest");
+  constexpr std::uint64_t kDigitBytes = 0xFFFF'00FF'FF00'FFFF;
+  constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101 & kDigitBytes;
+  const std::uint64_t separators = std::uint64_t{static_cast<unsigned char>(separator)} *
+                                   (std::uint64_t{1} << 16 | std::uint64_t{1} << 40);
+  if ((word & ~kDigitBytes) != separators) return false;
+  const std::uint64_t digits = word & kDigitBytes;
+  // A digit is 0x30 to 0x39: high nibble 3, and still so once 6 is added.
+  constexpr std::uint64_t kHighNibbles = 0xF0 * kEachByte;
+  if ((digits & kHighNibbles) != 0x30 * kEachByte ||
+      ((digits + 6 * kEachByte) & kHighNibbles) != 0x30 * kEachByte) {
+    return false;
   }
-  const char sign = in.Next();
-  if (sign != '+' && sign != '-') return true;
-  in.Skip(sign);
-  int hours = 0, minutes = 0;
-  if (!in.Digits(2, hours)) return false;
-  in.Skip(':');
-  if (!in.Digits(2, minutes) || hours > 23 || minutes > 59) return false;
-  time.utc = true;
-  time.offsetMinutes = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
+  // Each pair's number in its first byte: ten times the first digit plus the second.
+  const std::uint64_t values = digits - 0x30 * kEachByte;
+  const std::uint64_t pairs = values * 10 + (values >> 8);
+  first = static_cast<int>(pairs & 0xFF);
+  second = static_cast<int>(pairs >> 24 & 0xFF);
+  third = static_cast<int>(pairs >> 48 & 0xFF);
   return true;
 }
 
-// One of the forms, told apart by the separator after its first field.
-bool ReadForm(FieldReader& in, WrittenTime& time) {
-  time.dated = in.At(4) == '-' || in.At(4) == '/' || in.At(2) == '.';
-  if (in.At(4) == '-') {
-    return in.Digits(4, time.year) && in.Skip('-') && in.Digits(2, time.month) && in.Skip('-') &&
-           in.Digits(2, time.day) && (in.Skip(' ') || in.Skip('T')) && ReadClock(in, time) &&
-           ReadOffset(in, time);
+// The byte at `at`, or 0 past the text's end, which fits no field.
+char ByteAt(std::string_view text, std::size_t at) {
+  return at < text.size() ? text[at] : '\0';
+}
+
+constexpr std::size_t kNoForm = std::string_view::npos;
+
+// hh:mm:ss and an optional fraction at `at`, whose eight bytes the text holds: where they end,
+// or kNoForm.
+std::size_t ReadClock(std::string_view text, std::size_t at, WrittenTime& time) {
+  if (!ThreePairs(text.data() + at, ':', time.hour, time.minute, time.second) || time.hour > 23 ||
+      time.minute > 59 || time.second > 59) {
+    return kNoForm;
   }
-  if (in.At(4) == '/') {
-    return in.Digits(4, time.year) && in.Skip('/') && in.Digits(2, time.month) && in.Skip('/') &&
-           in.Digits(2, time.day) && in.Skip(' ') && ReadClock(in, time);
+  at += 8;
+  if (ByteAt(text, at) != '.') return at;
+  int fraction = 0;
+  for (++at; IsDigit(ByteAt(text, at)) && time.fractionDigits < FrameTime::kFractionDigitsMax;
+       ++at) {
+    fraction = fraction * 10 + (text[at] - '0');
+    ++time.fractionDigits;
   }
-  if (in.At(2) == '.') {
-    return in.Digits(2, time.day) && in.Skip('.') && in.Digits(2, time.month) && in.Skip('.') &&
-           in.Digits(4, time.year) && in.Skip(' ') && ReadClock(in, time);
+  time.fractionMicros = fraction * PowerOfTen(FrameTime::kFractionDigitsMax - time.fractionDigits);
+  return time.fractionDigits > 0 ? at : kNoForm;
+}
+
+// "Z", ±hh:mm or ±hhmm at `at`, when one stands there: where it ends, or kNoForm.
+std::size_t ReadOffset(std::string_view text, std::size_t at, WrittenTime& time) {
+  const char sign = ByteAt(text, at);
+  if (sign == 'Z') {
+    time.utc = true;
+    return at + 1;
   }
-  return in.At(2) == ':' && ReadClock(in, time);
+  if (sign != '+' && sign != '-') return at;
+  const char offset[] = {ByteAt(text, at + 1), ByteAt(text, at + 2), ByteAt(text, at + 3),
+                         ByteAt(text, at + 4), ByteAt(text, at + 5)};
+  const std::size_t minutesAt = offset[2] == ':' ? 3 : 2;
+  const int hours = TwoDigits(offset);
+  const int minutes = TwoDigits(offset + minutesAt);
+  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return kNoForm;
+  time.utc = true;
+  time.offsetMinutes = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
+  return at + 1 + minutesAt + 2;
+}
+
+// The date at p, YYYY-MM-DD, YYYY/MM/DD or DD.MM.YYYY, whose ten bytes are there, as days since
+// 1970; false when there is none, or it does not exist.
+bool ReadDate(const char* p, std::int64_t& dayNumber) {
+  int century = 0, yearOfCentury = 0, month = 0, day = 0;
+  if (p[4] == '-' || p[4] == '/') {
+    century = TwoDigits(p);
+    if (!ThreePairs(p + 2, p[4], yearOfCentury, month, day)) return false;
+  } else if (ThreePairs(p, '.', day, month, century)) {
+    yearOfCentury = TwoDigits(p + 8);
+  } else {
+    return false;
+  }
+  if (century < 0 || yearOfCentury < 0) return false;
+  const year_month_day date{year{century * 100 + yearOfCentury},
+                            std::chrono::month{static_cast<unsigned>(month)},
+                            std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return false;
+  dayNumber = sys_days{date}.time_since_epoch().count();
+  return true;
 }
 
 bool EndsForm(char c) {
@@ -169,45 +182,53 @@ FrameTime::FrameTime(TimeKind kind, std::int64_t micros, int fractionDigits)
     : packed_(static_cast<std::int64_t>(static_cast<std::uint64_t>(micros) << kMicrosShift) |
               (static_cast<std::int64_t>(kind) << kDigitBits) | fractionDigits) {}
 
-FrameTime ReadLineTime(std::string_view textBeforeMarker) {
-  const std::size_t start = textBeforeMarker.find_first_not_of(" \n");
-  if (start == std::string_view::npos) return {};
-  FieldReader in(textBeforeMarker.substr(start, kLineTimeTextMax));
-  in.Skip('[');
+// Reads the date at p and keeps it, with its bytes: the lines of a log mostly repeat the date of
+// the line before, and comparing ten bytes costs less than reading a date.
+bool LineTimeReader::KeepDate(const char* p) {
+  dateKept_ = ReadDate(p, keptDateDays_);
+  std::memcpy(keptDate_, p, sizeof keptDate_);
+  return dateKept_;
+}
+
+FrameTime LineTimeReader::Read(std::string_view textBeforeMarker) {
+  std::size_t start = 0;
+  while (start < textBeforeMarker.size() &&
+         (textBeforeMarker[start] == ' ' || textBeforeMarker[start] == '\n'))
+    ++start;
+  if (ByteAt(textBeforeMarker, start) == '[') ++start;
+  const std::string_view text(textBeforeMarker.data() + start, textBeforeMarker.size() - start);
+  // The date and the clock are read a word at a time: the text must hold their bytes.
+  const bool dated = ByteAt(text, 2) != ':';
+  const std::size_t clockAt = dated ? 11 : 0;
+  if (text.size() < clockAt + 8) return {};
+  const bool dashed = dated && text[4] == '-';
+  if (dated) {
+    const bool sameDate = dateKept_ && std::memcmp(text.data(), keptDate_, sizeof keptDate_) == 0;
+    if (!(sameDate || KeepDate(text.data())) || !(text[10] == ' ' || (dashed && text[10] == 'T')))
+      return {};
+  }
   WrittenTime written;
-  if (!ReadForm(in, written) || !(in.AtEnd() || EndsForm(in.Next()))) return {};
+  std::size_t formEnd = ReadClock(text, clockAt, written);
+  if (dashed && formEnd != kNoForm) formEnd = ReadOffset(text, formEnd, written);
+  if (formEnd == kNoForm || !(formEnd == text.size() || EndsForm(text[formEnd]))) return {};
 
   const std::int64_t ofDay =
       ((written.hour * 60 + written.minute) * 60 + written.second) * FrameTime::kMicrosPerSecond +
       written.fractionMicros;
-  if (!written.dated) {
-    return FrameTime(TimeKind::TimeOfDay, ofDay, written.fractionDigits);
+  if (dated) {
+    return FrameTime(
+        written.utc ? TimeKind::Utc : TimeKind::Station,
+        keptDateDays_ * FrameTime::kMicrosPerDay + ofDay - written.offsetMinutes * kMicrosPerMinute,
+        written.fractionDigits);
   }
-  const year_month_day date{year{written.year}, month{static_cast<unsigned>(written.month)},
-                            day{static_cast<unsigned>(written.day)}};
-  if (!date.ok()) return {};
-  const std::int64_t micros = sys_days{date}.time_since_epoch().count() * FrameTime::kMicrosPerDay +
-                              ofDay - written.offsetMinutes * kMicrosPerMinute;
-  return FrameTime(written.utc ? TimeKind::Utc : TimeKind::Station, micros, written.fractionDigits);
-}
-
-FrameTime DayCounter::Count(FrameTime written) {
-  if (written.Kind() != TimeKind::TimeOfDay) return written;
-  const std::int64_t ofDay = written.Micros();
-  if (lastOfDay_ >= 0 && lastOfDay_ - ofDay > kTwelveHours) ++days_;
+  if (lastOfDay_ >= 0 && lastOfDay_ - ofDay > kTwelveHours) ++daysPassed_;
   lastOfDay_ = ofDay;
-  return FrameTime(TimeKind::TimeOfDay, days_ * FrameTime::kMicrosPerDay + ofDay,
-                   written.FractionDigits());
+  return FrameTime(TimeKind::TimeOfDay, daysPassed_ * FrameTime::kMicrosPerDay + ofDay,
+                   written.fractionDigits);
 }
 
-void TimeSpan::Add(FrameTime time) {
-  if (!time.HasTime()) return;
-  if (!Empty() && time.HasDate() != first_.HasDate()) {
-    if (!time.HasDate()) return;
-    first_ = last_ = FrameTime();
-  }
-  if (Empty() || time.Micros() < first_.Micros()) first_ = time;
-  if (!last_.HasTime() || time.Micros() > last_.Micros()) last_ = time;
+FrameTime ReadLineTime(std::string_view textBeforeMarker) {
+  return LineTimeReader().Read(textBeforeMarker);
 }
 
 std::size_t TimeTextTo(char* out, FrameTime time) {

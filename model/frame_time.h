@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -38,7 +40,8 @@ class FrameTime {
   std::int64_t Micros() const { return HasTime() ? packed_ >> kMicrosShift : kNoTime; }
   int FractionDigits() const { return static_cast<int>(packed_ & kDigitMask); }
 
-  bool operator==(const FrameTime&) const = default;
+  // Times compare by their microseconds first.
+  auto operator<=>(const FrameTime&) const = default;
 
  private:
   // Fraction digits in the low 3 bits, the kind in the next 2, the microseconds above: 59 bits
@@ -55,33 +58,48 @@ class FrameTime {
 // are skipped: "[", the longest form, and the byte that must follow it.
 inline constexpr std::size_t kLineTimeTextMax = 34;
 
-// The time a frame line's text before its marker gives, read as written: a time of day alone
-// counts from day 0. The text gives a time when it begins, after spaces (and the LF of a CRLF
-// line end) and at most one "[", with one of
+// Reads the times of a log's frame lines, line after line. A line's text before its marker
+// gives a time when it begins, after spaces (and the LF of a CRLF line end) and at most one "[",
+// with one of
 //   YYYY-MM-DD hh:mm:ss, or with "T" for the space, optionally then "Z", ±hh:mm or ±hhmm
 //   YYYY/MM/DD hh:mm:ss      DD.MM.YYYY hh:mm:ss      hh:mm:ss
 // each with seconds optionally followed by a fraction of 1 to 6 digits, and the form is followed
 // by a space, a tab, "]" or the end of the text (the marker). A date or time that does not exist
 // gives none. Only the first kLineTimeTextMax bytes after the blanks are looked at.
-FrameTime ReadLineTime(std::string_view textBeforeMarker);
-
-// Times of day alone, counted on over midnight: a time more than twelve hours before the one of
-// the frame before means a day has passed.
-class DayCounter {
+//
+// Times of day alone are counted on over midnight: a time more than twelve hours before the one
+// of the frame before means a day has passed.
+class LineTimeReader {
  public:
-  // The frame's time, with the days passed added to a time of day.
-  FrameTime Count(FrameTime written);
+  FrameTime Read(std::string_view textBeforeMarker);
 
  private:
-  std::int64_t days_ = 0;
+  bool KeepDate(const char* text);
+
+  std::int64_t daysPassed_ = 0;
   std::int64_t lastOfDay_ = -1;  // the last time of day, within its day; -1 before the first
+  // The date of the last dated line, as written, and its days since 1970 when it is one.
+  char keptDate_[10] = {};
+  bool dateKept_ = false;
+  std::int64_t keptDateDays_ = 0;
 };
+
+// The time one line's text gives, read as written: a time of day alone counts from day 0.
+FrameTime ReadLineTime(std::string_view textBeforeMarker);
 
 // The earliest and the latest time of a log's frames. Dates outrank times of day alone: a
 // dated log with a few lines of another kind spans its dates.
 class TimeSpan {
  public:
-  void Add(FrameTime time);
+  void Add(FrameTime time) {
+    if (!time.HasTime()) return;
+    if (Empty() || (time.HasDate() && !first_.HasDate())) {
+      first_ = last_ = time;
+    } else if (time.HasDate() == first_.HasDate()) {
+      first_ = std::min(first_, time);
+      last_ = std::max(last_, time);
+    }
+  }
   bool Empty() const { return !first_.HasTime(); }
   FrameTime First() const { return first_; }
   FrameTime Last() const { return last_; }

@@ -51,10 +51,10 @@ class LineHead {
 template <typename OnFrame>
 class FrameLineFinder {
  public:
-  // `days` counts the days of times of day alone on from where a reader before this one left
-  // them, for a reader that takes up a log part-way.
-  explicit FrameLineFinder(OnFrame onFrame, DayCounter days = {})
-      : onFrame_(onFrame), days_(days) {}
+  // `times` reads on from where a reader before this one left off (the days that times of day
+  // alone passed), for a reader that takes up a log part-way.
+  explicit FrameLineFinder(OnFrame onFrame, LineTimeReader times = {})
+      : onFrame_(onFrame), times_(times) {}
 
   // Handles [p, end) and returns where the bytes start that must be handed in again, in front
   // of the next block. At the log's end (atEnd) the last line ends with the bytes.
@@ -86,7 +86,7 @@ class FrameLineFinder {
       }
       FrameRecord frame =
           DecodeFrame(std::string_view(text, textEnd != nullptr ? textEnd - text : reach));
-      frame.Time = days_.Count(ReadLineTime(LineTextBefore(p, marker)));
+      frame.Time = times_.Read(LineTextBefore(p, marker));
       const char* const lineEnd = textEnd != nullptr ? textEnd : FindLineEnd(text + reach, end);
       if (lineEnd == end && !atEnd) {
         held_ = frame;
@@ -109,7 +109,7 @@ class FrameLineFinder {
   }
 
   // The day count of times of day alone, after the frames handed on or held.
-  const DayCounter& Days() const { return days_; }
+  const LineTimeReader& Times() const { return times_; }
 
  private:
   // The next CR, or end.
@@ -141,7 +141,7 @@ class FrameLineFinder {
   }
 
   OnFrame onFrame_;
-  DayCounter days_;
+  LineTimeReader times_;
   LineHead head_;  // the start of the line before the bytes handed in next
   bool holding_ = false;
   FrameRecord held_;

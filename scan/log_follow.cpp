@@ -61,7 +61,7 @@ GrowingLogScan::GrowingLogScan(std::string logPath, const ScanResult& scan, Fram
   file_ = scan.readTo;
   scannedBytes_ = scan.readTo.bytes;
   frames_ = store.FrameCount();
-  scanDays_ = scan.days;
+  scanTimes_ = scan.times;
   if (scan.reportBytes > 0) reportLeft_ = ReportLeft{scan.reportBytes, frames_};
   // A report the scan could not write was told of then; it is not tried again unasked.
   if (scan.reportError) reportState_ = ReportState::Stopped;
@@ -155,7 +155,7 @@ int GrowingLogScan::TakeUpScan(int fd) {
     lineStart -= size;
   }
   // Each try starts afresh at the line's start, so one that failed part-way leaves no trace.
-  finder_ = FrameLineFinder<TakeFrame>(TakeFrame{this}, scanDays_);
+  finder_ = FrameLineFinder<TakeFrame>(TakeFrame{this}, scanTimes_);
   carried_ = 0;
   lastBytes_.clear();
   offset_ = lineStart;

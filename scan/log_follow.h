@@ -100,7 +100,7 @@ class GrowingLogScan {
   std::uint64_t offset_ = 0;                   // the next byte to read
   std::size_t frames_ = 0;                     // frames taken, in the store and the report
   std::optional<FrameRecord> unendedFrame_;    // the scan's last frame, from a line not ended
-  DayCounter scanDays_;                        // the days counted by the scan taken up
+  LineTimeReader scanTimes_;  // where the scan taken up left its reading of line times
 
   FrameLineFinder<TakeFrame> finder_{TakeFrame{this}};
   std::array<char, kFeedCarryMax> carry_{};

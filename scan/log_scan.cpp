@@ -97,7 +97,7 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
   if (reportBegun && !result.reportError) result.reportBytes = report.Bytes();
   result.frameCount = frames;
   result.readTo = log.PositionAt(end.bytesRead);
-  result.days = finder.Days();
+  result.times = finder.Times();
   if (end.how == ReadEnd::How::Cancelled) result.outcome = ScanResult::Outcome::Cancelled;
   if (end.how == ReadEnd::How::Failed) {
     result.outcome = ScanResult::Outcome::LogFailed;

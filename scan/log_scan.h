@@ -44,7 +44,7 @@ struct ScanResult {
   std::optional<ScanError> reportError;  // why the report is missing or incomplete
   LogPosition readTo;                    // the file read and its bytes read, when it was read
   std::uint64_t reportBytes = 0;         // the report's length, when it was written whole
-  DayCounter days;  // the days that times of day alone passed, for a reader taking up the log
+  LineTimeReader times;  // where the reading of line times ended, for a reader taking up the log
 
   bool WasLogRead() const { return outcome != Outcome::LogFailed; }
 };
