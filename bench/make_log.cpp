@@ -1,10 +1,14 @@
 // Writes a realistic ground-station log for benchmarks: CRLF lines of 40 to 120 bytes, one in
-// eight a frame line whose raw status bytes may be anything but CR (0x0A included).
+// eight a frame line whose raw status bytes may be anything but CR (0x0A included). Each line
+// begins with a time of one day, at random; with --passes the times run on through passes of
+// ten minutes, ninety minutes apart, a line every 40 to 160 ms, as a station writes them.
 //
-//   make_log OUTPUT SIZE_MB [SEED]
+//   make_log [--passes] OUTPUT SIZE_MB [SEED]
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -27,13 +31,44 @@ std::string Timestamp(std::mt19937& random) {
   return text;
 }
 
-std::string FrameLine(std::mt19937& random) {
-  std::string line = Timestamp(random) + "telemetry data:";
+// The times of passes: ten minutes of lines, then ninety minutes without.
+class PassClock {
+ public:
+  std::string Next(std::mt19937& random) {
+    using namespace std::chrono;
+    constexpr milliseconds kPass = minutes(10), kGap = minutes(90);
+    now_ += milliseconds(40 + random() % 121);
+    if (now_ - passStart_ > kPass) now_ = passStart_ = passStart_ + kPass + kGap;
+    const sys_days day = floor<days>(now_);
+    const year_month_day date(day);
+    const hh_mm_ss clock(now_ - day);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02ld.%03ld ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), long(clock.hours().count()),
+                  long(clock.minutes().count()), long(clock.seconds().count()),
+                  long(clock.subseconds().count()));
+    return text;
+  }
+
+ private:
+  using Time = std::chrono::sys_time<std::chrono::milliseconds>;
+  Time passStart_ =
+      std::chrono::sys_days(std::chrono::year(2026) / 11 / 28) + std::chrono::hours(6);
+  Time now_ = passStart_;
+};
+
+// A line's time: of the passes when there is a clock of them, else of one day at random.
+std::string LineTime(std::mt19937& random, PassClock* passes) {
+  return passes != nullptr ? passes->Next(random) : Timestamp(random);
+}
+
+std::string FrameLine(std::mt19937& random, PassClock* passes) {
+  std::string line = LineTime(random, passes) + "telemetry data:";
   return line + RandomFrameText(random);
 }
 
-std::string ChatterLine(std::mt19937& random) {
-  std::string line = Timestamp(random) + kChatter[random() % std::size(kChatter)];
+std::string ChatterLine(std::mt19937& random, PassClock* passes) {
+  std::string line = LineTime(random, passes) + kChatter[random() % std::size(kChatter)];
   line.resize(40 + random() % 81, '.');
   return line;
 }
@@ -41,8 +76,15 @@ std::string ChatterLine(std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PassClock passClock;
+  PassClock* passes = nullptr;
+  if (argc > 1 && std::strcmp(argv[1], "--passes") == 0) {
+    passes = &passClock;
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_log OUTPUT SIZE_MB [SEED]\n");
+    std::fprintf(stderr, "usage: make_log [--passes] OUTPUT SIZE_MB [SEED]\n");
     return 2;
   }
   std::FILE* out = std::fopen(argv[1], "wb");
@@ -55,7 +97,7 @@ int main(int argc, char** argv) {
   unsigned long long written = 0;
   std::string line;
   while (written < target) {
-    line = random() % 8 == 0 ? FrameLine(random) : ChatterLine(random);
+    line = random() % 8 == 0 ? FrameLine(random, passes) : ChatterLine(random, passes);
     line += "\r\n";
     written += std::fwrite(line.data(), 1, line.size(), out);
   }
