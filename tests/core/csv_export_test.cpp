@@ -229,7 +229,7 @@ TEST_F(CsvExportTest, StatusAndRawFieldsOfOddFrames) {
 TEST_F(CsvExportTest, RawFieldQuotedForEachSpecialByteWhereverItStands) {
   std::vector<std::string> expected;
   for (const char special : {',', '"', '\r', '\n', ';', '\''}) {
-    for (const std::size_t position : {std::size_t{5}, std::size_t{28}}) {
+    for (std::size_t position = 0; position < kWorkedFrame.size(); ++position) {
       std::string text = kWorkedFrame;
       text[position] = special;
       store_.Append(DecodeFrame(text));

@@ -241,7 +241,7 @@ TEST_F(LogFollowTest, TakesUpWhereAScanEnded) {
   const std::string frame = kWorkedFrame;
   const struct {
     const char* what;
-    std::string lastLine;    // as the scan found it, without a line end
+    std::string lastLine;    // as the scan found it, without its whole line end
     std::string restOfLine;  // arriving later
     std::size_t firstFrame;  // of the step that reads the rest; 0: nothing changed
   } cases[] = {
@@ -257,6 +257,7 @@ TEST_F(LogFollowTest, TakesUpWhereAScanEnded) {
       {"times of day over midnight, the last frame cut short",
        "23:59:59 telemetry data:5\r\n00:00:01 telemetry data:1001",
        "0\r\n00:00:02 telemetry data:2\r\n", 4},
+      {"a line ended by its CR, its LF still to come", "telemetry data:" + frame + "\r", "\n", 0},
   };
   for (const auto& c : cases) {
     Rewrite(Lines(1, 2) + c.lastLine);
