@@ -2,34 +2,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 
+#include "top_row.h"
 #include "ui/common/form_style.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
 namespace {
 
-// The pixels a line edit shows text in: its contents less the 2 pixels Qt keeps on each side.
+// The room the window's own rule gives a box of this width for its text.
 int TextRoom(const QLineEdit& box) {
-  QStyleOptionFrame option;
-  option.initFrom(&box);
-  option.lineWidth =
-      box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
-  return box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box).width() - 4;
+  return LineEditRoom(box, box.width());
 }
-
-// The pixels a combo box shows its current entry in: its edit field less a pixel on each side.
 int TextRoom(const QComboBox& combo) {
-  QStyleOptionComboBox option;
-  option.initFrom(&combo);
-  option.frame = combo.hasFrame();
-  return combo.style()
-             ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
-             .width() -
-         2;
+  return ComboRoom(combo, combo.width());
 }
 
 template <typename Box>

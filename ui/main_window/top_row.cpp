@@ -10,8 +10,15 @@
 namespace tolvane {
 namespace {
 
-// The pixels a line edit `width` wide has for its text: its contents less the 2 pixels Qt keeps
-// on each side of the text, and one for the cursor.
+// `place` widened to the left by what `text` needs beyond `room`.
+QRect GrownLeft(QRect place, int room, int text) {
+  place.setLeft(place.left() - std::max(0, text - room));
+  return place;
+}
+
+}  // namespace
+
+// Qt keeps 2 pixels on each side of a line edit's text, and one for the cursor after it.
 int LineEditRoom(const QLineEdit& box, int width) {
   QStyleOptionFrame option;
   option.initFrom(&box);
@@ -23,8 +30,7 @@ int LineEditRoom(const QLineEdit& box, int width) {
   return contents.width() - margins.left() - margins.right() - 2 * 2 - 1;
 }
 
-// The pixels a combo box `width` wide has for its current entry, which is drawn a pixel in from
-// each side of its edit field.
+// A combo box draws its current entry a pixel in from each side of its edit field.
 int ComboRoom(const QComboBox& combo, int width) {
   QStyleOptionComboBox option;
   option.initFrom(&combo);
@@ -36,14 +42,6 @@ int ComboRoom(const QComboBox& combo, int width) {
              .width() -
          2;
 }
-
-// `place` widened to the left by what `text` needs beyond `room`.
-QRect GrownLeft(QRect place, int room, int text) {
-  place.setLeft(place.left() - std::max(0, text - room));
-  return place;
-}
-
-}  // namespace
 
 TopRow::TopRow(QLineEdit* pathBox, QComboBox* frameSelector, QLineEdit* positionIndicator)
     : pathBox_(pathBox),

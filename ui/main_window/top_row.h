@@ -7,6 +7,12 @@ class QLineEdit;
 
 namespace tolvane {
 
+// The pixels a line edit `width` wide has for its text and the cursor after it: a longer text is
+// scrolled, and its first or last pixels are not shown.
+int LineEditRoom(const QLineEdit& box, int width);
+// The pixels a combo box `width` wide has for its current entry.
+int ComboRoom(const QComboBox& combo, int width);
+
 // The right end of the window's top row: the path box, the frame selector and the position
 // indicator. The selector and the indicator keep the places the layout gives them while their
 // texts fit; a text too long for its box widens the box to the left, and the path box, which has
