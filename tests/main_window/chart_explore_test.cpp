@@ -188,11 +188,11 @@ TEST(ValueStatisticsTest, CountsTheFiniteValuesAndLeavesTheOthersOut) {
 // stood. Rows that changed are measured anew.
 TEST(ValueStatisticsTest, GrownRowsMeasureAsEveryRowDoes) {
   const std::vector<float> grown = {4,          kNaN, -1, 7, -1, kInfinity, 7,
-                                    -kInfinity, 2,    -5, 7, 2,  kNaN};
+                                    -kInfinity, 2,    -5, 7, 2,  kNaN,      -5};
   const struct {
     std::size_t measuredBefore;
     std::size_t keptRows;  // rows after these were added or changed
-  } cases[] = {{9, 9}, {6, 6}, {2, 2}, {13, 13}, {9, 5}, {3, 0}, {0, 0}};
+  } cases[] = {{9, 9}, {6, 6}, {2, 2}, {13, 13}, {14, 14}, {9, 5}, {3, 0}, {0, 0}};
   const ValueStatistics every = MeasureRows(grown, 1, grown.size());
   for (const auto& c : cases) {
     std::vector<float> before(grown.begin(), grown.begin() + c.measuredBefore);
@@ -524,6 +524,7 @@ TEST_F(ChartExploreTest, TheChartWindowFollowsTheMainWindowAndShowsEachUnitOnIts
     QStringList axes;  // left, then right from the plot outwards
   } changes[] = {
       {0, -1, {0, 2, 6}, {"[mA]", "[V]", "[\u00B0C]"}},
+      {2, -1, {2, 6}, {"[V]", "[\u00B0C]"}},  // ticked here before it was chosen there
       {0, 2, {0, 6}, {"[mA]", "[\u00B0C]"}},
       {4, 6, {4}, {"[\u00B0C]"}},
   };
@@ -531,6 +532,7 @@ TEST_F(ChartExploreTest, TheChartWindowFollowsTheMainWindowAndShowsEachUnitOnIts
     ClickChannel(change.mainChannel);
     if (change.untick >= 0) list->item(change.untick)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(chartWindow.ShownChannels(), change.shown);
+    EXPECT_EQ(plot.legend->itemCount(), static_cast<int>(change.shown.size()));
     QStringList labels;
     for (QCPAxis* axis : plot.axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
       if (axis->visible()) labels << axis->label();

@@ -101,6 +101,9 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
       case 77777:
         text = "-3";
         break;
+      case kRows:  // the last row of the last pixel column
+        text = "12";
+        break;
     }
     grid.SetCellData(text);
   }
@@ -113,6 +116,7 @@ TEST(ChartGridTest, ThinsManyRowsToThePixelsButKeepsEveryExtreme) {
   };
   EXPECT_TRUE(drawn(9));
   EXPECT_TRUE(drawn(-3));
+  EXPECT_TRUE(drawn(12));
   EXPECT_TRUE(drawn(1));
   EXPECT_TRUE(std::isinf(grid.CellValue(60000)));  // a cell can hold one, the line must not
   EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QPointF p) { return !std::isinf(p.y()); }));

@@ -98,7 +98,7 @@ TEST_F(KeyboardTest, PageKeysMoveByATenthOfTheFramesAndHomeAndEndToTheEnds) {
   const struct {
     int frames;
     int step;
-  } logs[] = {{12, 1}, {25, 2}, {1000, 100}};
+  } logs[] = {{5, 1}, {12, 1}, {25, 2}, {1000, 100}};
   for (const auto& log : logs) {
     SCOPED_TRACE(log.frames);
     OpenFrames(log.frames);

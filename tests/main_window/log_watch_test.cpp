@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "log_watch.h"
@@ -163,6 +164,48 @@ TEST_F(LogWatchTest, ALogReplacedShrunkOrGoneIsOpenedAgainAndTheUserTold) {
   EXPECT_TRUE(pathBox->toolTip().contains("is back"));
   ExpectChartRows(3);
   ExpectReportOfTheWholeLog();
+}
+
+TEST_F(LogWatchTest, TheRestOfTheShownLastFramesLineShowsTheWholeFrame) {
+  const std::string third = ChatterLine(3) + FrameLine(NumberedFrame(3));
+  const std::size_t cut = third.find("data:") + 7;  // two digits of Solar Charge
+  OpenLog(Frames(1, 2) + third.substr(0, cut));
+  SelectEntry(2);
+  Follow(true);
+  Append(third.substr(cut));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Chart()->CellValue(3) == 3.0f; }));
+  EXPECT_EQ(Text("Text2"), "#3/3");
+  ExpectFrameShown(3);
+  EXPECT_EQ(Text("Text3_2"), "41 5 FF");  // the status bytes the line was cut before
+  ExpectChartRows(3);
+}
+
+TEST_F(LogWatchTest, AReopenWaitingForAnExportGivesWayToTheLogTheUserOpens) {
+  OpenLog(Frames(1, 4));
+  Follow(true);
+  const std::string path = PathIn("pass.txt").toStdString();
+  WriteLog("other.txt", Frames(1, 2));
+  std::filesystem::rename(PathIn("other.txt").toStdString(), path);
+  window_.findChild<LogWatch*>()->ReadNow();  // sees the log replaced: a reopen is due
+  // The export keeps the window busy until the due reopen has found it busy.
+  window_.SetCsvExporter([this](const FrameStore& store, const std::string& csvPath,
+                                const std::string& logPath, const CsvProgress& progress) {
+    QMetaObject::invokeMethod(
+        &window_, [] {}, Qt::BlockingQueuedConnection);
+    return tolvane::ExportCsv(store, csvPath, logPath, progress);
+  });
+  script_->csvChoices.push_back(PathIn("pass.csv"));
+  Action("MenuFileExportCsv")->trigger();
+  ASSERT_FALSE(window_.IsBusy());
+
+  const QString chosen = WriteLog("chosen.txt", Frames(1, 5));
+  Open(chosen);
+  // A look later, a reopen that waited would have come.
+  bool looked = false;
+  QTimer::singleShot(LogWatch::kLookInterval, [&] { looked = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
+  EXPECT_EQ(Text("Text3_1"), chosen);
+  EXPECT_EQ(Selector()->count(), 5);
 }
 
 }  // namespace
