@@ -64,7 +64,9 @@ check "the CSV file is that of the whole log" 0 $?
 "$tlm" --follow "$log" >"$work/out" 2>"$work/err" &
 follower=$!
 wait_for_line "$work/out" ': 36 frames, .*, report '
-head -n 10 "$sample" >"$log"
+# Cut the log back to its first 10 lines at once: rewriting it would empty it first, and a tool
+# looking in between would rightly read an empty log.
+truncate -s "$(head -n 10 "$sample" | wc -c)" "$log"
 wait_for_line "$work/out" ': 4 frames, .*, report '
 check "a log that got shorter is read again" \
   "$log: 4 frames, 2026-11-28T14:12:24 to 2026-11-28T14:13:01, report $work/pass.tlm" \
