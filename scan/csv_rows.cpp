@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "model/channel_table.h"
 #include "model/windows1252.h"
@@ -86,19 +87,31 @@ std::string_view WithoutPadding(std::string_view name) {
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
+// The column names as Windows-1252 text, as the channel table holds its names and units.
+std::vector<std::string> ColumnNames() {
+  std::vector<std::string> names = {"frame", "time"};
+  for (const ChannelInfo& channel : Channels()) {
+    std::string name(WithoutPadding(channel.Name));
+    name += " [";
+    name += channel.Unit;
+    name += "]";
+    names.push_back(std::move(name));
+  }
+  names.insert(names.end(), {"status 1", "status 2", "status 3", "raw"});
+  return names;
+}
+
 }  // namespace
 
+std::vector<std::string> CsvColumnNames() {
+  std::vector<std::string> names = ColumnNames();
+  for (std::string& name : names) name = Windows1252ToUtf8(name);
+  return names;
+}
+
 std::string CsvHeader() {
-  std::string row = "frame,time";
-  for (const ChannelInfo& channel : Channels()) {
-    std::string field(WithoutPadding(channel.Name));
-    field += " [";
-    field += channel.Unit;
-    field += "]";
-    AppendTextField(row, field);
-  }
-  for (const std::string_view field : {"status 1", "status 2", "status 3", "raw"})
-    AppendTextField(row, field);
+  std::string row;
+  for (const std::string& name : ColumnNames()) AppendTextField(row, name);
   row += kLineEnd;
   return row;
 }

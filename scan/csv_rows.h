@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/frame_record.h"
 #include "model/frame_time.h"
@@ -14,8 +15,12 @@ namespace tolvane {
 // fields quoted as RFC 4180 says. A header row, then one row per frame: its number, its time,
 // the eleven values, the three status bytes, the raw text.
 
-// The header row: "frame", "time", each channel's name and unit ("Battery 1 [V]"), "status 1"
-// to "status 3", "raw"; CRLF-terminated.
+// The columns in order, in UTF-8: "frame", "time", each channel's name and unit
+// ("Battery 1 [V]"), "status 1" to "status 3", "raw". Readers that take the frames another way
+// (the Python module) name theirs the same.
+std::vector<std::string> CsvColumnNames();
+
+// The header row: the column names, CRLF-terminated.
 std::string CsvHeader();
 
 // Writes frame rows. The time as TimeText writes it, empty without one. Values are written as the
