@@ -21,7 +21,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   ""
   "The desktop program tolvane-decoder pages through the frames, plots any channel"
   "over all frames and writes a decoded plain-text report beside the log; the"
-  "command-line tool tolvane-tlm writes the same reports without a window.")
+  "command-line tool tolvane-tlm writes the same reports without a window; the"
+  "Python module tolvane gives the frames to numpy and pandas.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -33,5 +34,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # DejaVu Sans from fonts-dejavu-core, DejaVu Sans Condensed from fonts-dejavu-extra.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra")
+if(TOLVANE_BUILD_PYTHON)
+  # The Python module is built for one Python version and reaches into numpy through its C
+  # interface, as Debian's own Python packages declare it; pandas only for DataFrames.
+  math(EXPR next_minor "${Python_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+    ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}~)"
+    ", python3 (<< ${Python_VERSION_MAJOR}.${next_minor}), python3-numpy, python3-numpy-abi9")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-pandas")
+endif()
 
 include(CPack)

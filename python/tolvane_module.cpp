@@ -9,13 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "log_columns.h"
 #include "model/channel_table.h"
 #include "model/program_info.h"
 #include "model/windows1252.h"
@@ -82,8 +80,8 @@ class SignalCheck {
   bool raised_ = false;
 };
 
-std::shared_ptr<const LogColumns> ReadColumns(const PythonPath& path) {
-  auto columns = std::make_shared<LogColumns>();
+std::shared_ptr<const FrameStore> ReadStore(const PythonPath& path) {
+  auto store = std::make_shared<FrameStore>();
   SignalCheck signals;
   ScanOptions options;
   options.writeReport = false;
@@ -91,34 +89,15 @@ std::shared_ptr<const LogColumns> ReadColumns(const PythonPath& path) {
   ScanResult result;
   {
     const py::gil_scoped_release released;
-    result = StreamLog(
-        path.system, [&columns](const FrameRecord& frame) { columns->Append(frame); }, options);
+    result = ScanLog(path.system, *store, options);
   }
   if (signals.Raised()) throw py::error_already_set();
   if (!result.WasLogRead()) RaiseLogError(*result.logError, path.given);
-  return columns;
+  return store;
 }
 
-// Keeps a log's columns alive for as long as an array viewing them lives.
-py::capsule Keeper(std::shared_ptr<const LogColumns> columns) {
-  return py::capsule(new std::shared_ptr<const LogColumns>(std::move(columns)), [](void* held) {
-    delete static_cast<std::shared_ptr<const LogColumns>*>(held);
-  });
-}
-
-void MakeReadOnly(const py::array& array) {
+void MakeReadOnly(const py::handle array) {
   array.attr("setflags")("write"_a = false);
-}
-
-// A read-only view of a column: one row of `width` items per frame.
-template <typename T>
-py::array RowsView(const std::vector<T>& column, std::size_t width, const py::capsule& keeper,
-                   const py::dtype& type = py::dtype::of<T>()) {
-  const std::vector<py::ssize_t> shape = {static_cast<py::ssize_t>(column.size() / width),
-                                          static_cast<py::ssize_t>(width)};
-  py::array view(type, shape, column.data(), keeper);
-  MakeReadOnly(view);
-  return view;
 }
 
 // A numpy array of `count` Python objects: object i is made by make(i), a new reference.
@@ -136,11 +115,25 @@ py::array Objects(std::size_t count, Make make) {
   return objects;
 }
 
-// The raw text as the CSV export writes it, as a Python string.
+// The raw text as the CSV export writes it, as a Python string. Made in place rather than
+// decoded from UTF-8: a DataFrame of a big log holds millions of them.
 PyObject* RawText(std::string_view raw) {
-  char utf8[kFrameTextLength * kUtf8PerWindows1252Max];
-  const std::size_t length = Windows1252ToUtf8(utf8, raw);
-  return PyUnicode_DecodeUTF8(utf8, static_cast<py::ssize_t>(length), "strict");
+  char16_t text[kFrameTextLength];
+  char16_t bits = 0;  // at least the highest character, which sets the string's width
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    text[i] = Windows1252CodePoint(static_cast<unsigned char>(raw[i]));
+    bits |= text[i];
+  }
+  const auto length = static_cast<py::ssize_t>(raw.size());
+  PyObject* const made = PyUnicode_New(length, bits);
+  if (made == nullptr) return nullptr;
+  void* const data = PyUnicode_DATA(made);
+  if (PyUnicode_KIND(made) == PyUnicode_1BYTE_KIND) {
+    std::copy_n(text, length, static_cast<Py_UCS1*>(data));
+  } else {
+    std::copy_n(text, length, static_cast<Py_UCS2*>(data));
+  }
+  return made;
 }
 
 py::module_ ImportPandas() {
@@ -154,114 +147,40 @@ py::module_ ImportPandas() {
   }
 }
 
-// One log's frames in a table of several logs.
-struct LogPart {
-  py::object path;
-  std::shared_ptr<const LogColumns> columns;
-};
-
-// A column of every frame of `logs`, one log after another: fill(columns, out) writes one log's.
-template <typename T, typename Fill>
-py::array_t<T> Gathered(const std::vector<LogPart>& logs, std::size_t frames, Fill fill) {
-  py::array_t<T> column(static_cast<py::ssize_t>(frames));
-  T* out = column.mutable_data();
-  for (const LogPart& log : logs) {
-    fill(*log.columns, out);
-    out += log.columns->FrameCount();
-  }
-  return column;
-}
-
-// Column `column` of a table stored row after row, `width` items a row.
-template <typename T, typename Out>
-void TakeColumn(const std::vector<T>& rows, std::size_t width, std::size_t column, Out* out) {
-  for (std::size_t i = column; i < rows.size(); i += width) *out++ = static_cast<Out>(rows[i]);
-}
-
-// The `log` column: each frame's log as the caller named it, as categories.
-py::object LogNames(const py::module_& pandas, const std::vector<LogPart>& logs,
-                    std::size_t frames) {
-  py::dict codes;  // path -> category number; a log named twice is one category
-  py::list categories;
-  std::vector<std::int32_t> logCodes;
-  for (const LogPart& log : logs) {
-    if (!codes.contains(log.path)) {
-      codes[log.path] = categories.size();
-      categories.append(log.path);
-    }
-    logCodes.push_back(codes[log.path].cast<std::int32_t>());
-  }
-  std::size_t part = 0;
-  const auto codeColumn =
-      Gathered<std::int32_t>(logs, frames, [&](const LogColumns& columns, std::int32_t* out) {
-        std::fill_n(out, columns.FrameCount(), logCodes[part++]);
-      });
-  return pandas.attr("Categorical").attr("from_codes")(codeColumn, categories);
-}
-
-// The frames of `logs` as one DataFrame with the CSV export's columns, after a `log` column
-// when asked.
-py::object FramesTable(const std::vector<LogPart>& logs, bool withLogColumn) {
-  const py::module_ pandas = ImportPandas();
-  std::size_t frames = 0;
-  for (const LogPart& log : logs) frames += log.columns->FrameCount();
-  const std::vector<std::string> names = CsvColumnNames();
-  auto name = names.begin();
-  py::dict table;
-  if (withLogColumn) table["log"] = LogNames(pandas, logs, frames);
-
-  table[py::str(*name++)] =
-      Gathered<std::int64_t>(logs, frames, [](const LogColumns& columns, std::int64_t* out) {
-        std::iota(out, out + columns.FrameCount(), std::int64_t{1});
-      });
-  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-    table[py::str(*name++)] =
-        Gathered<float>(logs, frames, [channel](const LogColumns& columns, float* out) {
-          TakeColumn(columns.values, kChannelCount, channel, out);
-        });
-  }
-  for (std::size_t byte = 0; byte < kStatusByteCount; ++byte) {
-    const auto values =
-        Gathered<std::uint8_t>(logs, frames, [byte](const LogColumns& columns, std::uint8_t* out) {
-          TakeColumn(columns.status, kStatusByteCount, byte, out);
-        });
-    const auto missing = Gathered<bool>(logs, frames, [byte](const LogColumns& columns, bool* out) {
-      TakeColumn(columns.statusMissing, kStatusByteCount, byte, out);
-    });
-    table[py::str(*name++)] = pandas.attr("arrays").attr("IntegerArray")(values, missing);
-  }
-  std::size_t part = 0;
-  std::size_t index = 0;  // within logs[part]
-  table[py::str(*name++)] = Objects(frames, [&](std::size_t) {
-    while (index == logs[part].columns->FrameCount()) {
-      ++part;
-      index = 0;
-    }
-    return RawText(logs[part].columns->Raw(index++));
-  });
-  if (name != names.end()) throw std::logic_error("a CSV column is missing from the DataFrame");
-  return pandas.attr("DataFrame")(table, "copy"_a = false);
-}
-
-// One log's frames, as read_log returns them. The arrays are read-only views of what the scan
-// gathered; the raw texts become Python objects only when asked for.
+// One log's frames, as read_log returns them: numpy arrays made from the frame store once the
+// scan has ended. The store stays for the raw texts, which become Python objects only when asked
+// for.
 class Log {
  public:
-  Log(py::object path, std::shared_ptr<const LogColumns> columns)
-      : path_(std::move(path)), columns_(std::move(columns)) {
-    const py::capsule keeper = Keeper(columns_);
+  Log(py::object path, std::shared_ptr<const FrameStore> store)
+      : path_(std::move(path)), store_(std::move(store)) {
+    const std::size_t frames = FrameCount();
     const py::module_ numpy = py::module_::import("numpy");
-    const py::array frames = numpy.attr("arange")(1, FrameCount() + 1, "dtype"_a = "int64");
-    MakeReadOnly(frames);
-    frames_ = frames;
-    values_ = RowsView(columns_->values, kChannelCount, keeper);
-    const py::array statusMissing =
-        RowsView(columns_->statusMissing, kStatusByteCount, keeper, py::dtype("bool"));
-    status_ = numpy.attr("ma").attr("MaskedArray")(
-        RowsView(columns_->status, kStatusByteCount, keeper), "mask"_a = statusMissing);
+    const auto rows = [frames](std::size_t columns) {
+      return std::vector<py::ssize_t>{static_cast<py::ssize_t>(frames),
+                                      static_cast<py::ssize_t>(columns)};
+    };
+    // Column by column (Fortran order): a channel's values lie side by side, as a plot and a
+    // DataFrame column read them.
+    py::array_t<float, py::array::f_style> values(rows(kChannelCount));
+    py::array_t<std::uint8_t> status(rows(kStatusByteCount));
+    py::array_t<bool> missing(rows(kStatusByteCount));
+    float* const valuesOut = values.mutable_data();
+    std::uint8_t* const statusOut = status.mutable_data();
+    bool* const missingOut = missing.mutable_data();
+    {
+      const py::gil_scoped_release released;
+      FillValues(valuesOut);
+      FillStatus(statusOut, missingOut);
+    }
+    frames_ = numpy.attr("arange")(1, frames + 1, "dtype"_a = "int64");
+    values_ = values;
+    status_ = numpy.attr("ma").attr("MaskedArray")(status, "mask"_a = missing);
+    for (const py::object& array : {frames_, values_, status_}) MakeReadOnly(array);
   }
 
-  std::size_t FrameCount() const { return columns_->FrameCount(); }
+  std::size_t FrameCount() const { return store_->FrameCount(); }
+  const FrameStore& Store() const { return *store_; }
   const py::object& Path() const { return path_; }
   const py::object& Frames() const { return frames_; }
   const py::object& Values() const { return values_; }
@@ -270,8 +189,8 @@ class Log {
   const py::object& Raw() {
     if (!raw_) {
       const py::array raw = Objects(FrameCount(), [this](std::size_t i) {
-        const std::string_view text = columns_->Raw(i);
-        return PyBytes_FromStringAndSize(text.data(), static_cast<py::ssize_t>(text.size()));
+        const FrameRecord frame = store_->Frame(i + 1);
+        return PyBytes_FromStringAndSize(frame.RawBytes.data(), frame.RawLength);
       });
       MakeReadOnly(raw);
       raw_ = raw;
@@ -279,34 +198,123 @@ class Log {
     return raw_;
   }
 
-  py::object ToPandas() const { return FramesTable({{path_, columns_}}, false); }
+  py::object ToPandas() const;
 
   std::string Repr() const {
     return py::str("<tolvane.Log {!r}: {} frames>").format(path_, FrameCount());
   }
 
  private:
+  void FillValues(float* out) const {
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+      FrameStore::ChannelReader reader(*store_, channel);
+      for (std::size_t number = 1; number <= FrameCount(); ++number) *out++ = reader.Value(number);
+    }
+  }
+
+  void FillStatus(std::uint8_t* status, bool* missing) const {
+    for (std::size_t number = 1; number <= FrameCount(); ++number) {
+      const FrameRecord frame = store_->Frame(number);
+      for (std::size_t position = kFirstStatusByte; position < kFrameTextLength; ++position) {
+        const bool present = position < frame.RawLength;
+        *status++ = present ? static_cast<std::uint8_t>(frame.RawBytes[position]) : 0;
+        *missing++ = !present;
+      }
+    }
+  }
+
   py::object path_;
-  std::shared_ptr<const LogColumns> columns_;
+  std::shared_ptr<const FrameStore> store_;
   py::object frames_, values_, status_;
   py::object raw_;  // made when first asked for
 };
 
+// `column(log)` of every log, one after another.
+template <typename Column>
+py::object Joined(const std::vector<const Log*>& logs, Column column) {
+  if (logs.size() == 1) return column(*logs.front());
+  py::list pieces;
+  for (const Log* log : logs) pieces.append(column(*log));
+  return py::module_::import("numpy").attr("concatenate")(pieces);
+}
+
+// The `log` column: each frame's log as the caller named it, as categories.
+py::object LogNames(const py::module_& pandas, const std::vector<const Log*>& logs) {
+  py::dict codes;  // path -> category number; a log named twice is one category
+  py::list categories;
+  const py::module_ numpy = py::module_::import("numpy");
+  const py::object codeColumn = Joined(logs, [&](const Log& log) -> py::object {
+    if (!codes.contains(log.Path())) {
+      codes[log.Path()] = categories.size();
+      categories.append(log.Path());
+    }
+    return numpy.attr("full")(log.FrameCount(), codes[log.Path()], "dtype"_a = "int32");
+  });
+  return pandas.attr("Categorical").attr("from_codes")(codeColumn, categories);
+}
+
+// The raw texts of every log as the CSV export writes them.
+py::array RawTexts(const std::vector<const Log*>& logs, std::size_t frames) {
+  std::size_t part = 0;
+  std::size_t number = 0;  // within logs[part]
+  return Objects(frames, [&](std::size_t) {
+    while (number == logs[part]->FrameCount()) {
+      ++part;
+      number = 0;
+    }
+    return RawText(logs[part]->Store().Frame(++number).Raw());
+  });
+}
+
+// The frames of `logs` as one DataFrame with the CSV export's columns, after a `log` column
+// when asked.
+py::object FramesTable(const std::vector<const Log*>& logs, bool withLogColumn) {
+  const py::module_ pandas = ImportPandas();
+  std::size_t frames = 0;
+  for (const Log* log : logs) frames += log->FrameCount();
+  const std::vector<std::string> names = CsvColumnNames();
+  auto name = names.begin();
+  py::dict table;
+  if (withLogColumn) table["log"] = LogNames(pandas, logs);
+  table[py::str(*name++)] = Joined(logs, [](const Log& log) -> py::object { return log.Frames(); });
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    table[py::str(*name++)] = Joined(logs, [channel](const Log& log) -> py::object {
+      return log.Values().attr("T")[py::int_(channel)];
+    });
+  }
+  for (std::size_t byte = 0; byte < kStatusByteCount; ++byte) {
+    const auto part = [byte](const char* which) {
+      return [byte, which](const Log& log) -> py::object {
+        return py::module_::import("numpy").attr("ascontiguousarray")(
+            log.Status().attr(which).attr("T")[py::int_(byte)]);
+      };
+    };
+    table[py::str(*name++)] = pandas.attr("arrays").attr("IntegerArray")(
+        Joined(logs, part("data")), Joined(logs, part("mask")));
+  }
+  table[py::str(*name++)] = RawTexts(logs, frames);
+  if (name != names.end()) throw std::logic_error("a CSV column is missing from the DataFrame");
+  return pandas.attr("DataFrame")(table, "copy"_a = false);
+}
+
+py::object Log::ToPandas() const {
+  return FramesTable({this}, false);
+}
+
 Log ReadLog(const py::handle path) {
   const PythonPath converted = ToPath(path);
-  return Log(converted.given, ReadColumns(converted));
+  return Log(converted.given, ReadStore(converted));
 }
 
 py::object ReadLogs(const py::iterable& paths) {
   if (py::isinstance<py::str>(paths) || py::isinstance<py::bytes>(paths))
     throw py::type_error("read_logs takes a list of paths; read_log reads one");
   ImportPandas();  // before any log is read
-  std::vector<LogPart> logs;
-  for (const py::handle path : paths) {
-    const PythonPath converted = ToPath(path);
-    logs.push_back({converted.given, ReadColumns(converted)});
-  }
-  return FramesTable(logs, true);
+  std::vector<Log> logs;
+  for (const py::handle path : paths) logs.push_back(ReadLog(path));
+  std::vector<const Log*> parts;
+  for (const Log& log : logs) parts.push_back(&log);
+  return FramesTable(parts, true);
 }
 
 py::object ReportPath(const py::handle log) {

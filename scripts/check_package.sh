@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from an existing Release build and checks it as a user's machine
-# would get it: unpacked into a temporary folder, both programs run from there, the desktop
-# entry and the software-centre metadata validate, the icon is there in every size, the manual
-# pages render and agree with the programs' --help, and lintian finds no error.
+# would get it: unpacked into a temporary folder, both programs and the Python module run from
+# there, the desktop entry and the software-centre metadata validate, the icon is there in every
+# size, the manual pages render and agree with the programs' --help, and lintian finds no error.
 #
 # Usage: bash scripts/check_package.sh [BUILD_FOLDER]   (from the repository root; the default
 #        is build/, as scripts/build.sh leaves it)
@@ -71,6 +71,11 @@ expect "tolvane-tlm finds the frames of the sample log and their times" \
   "$root/usr/bin/tolvane-tlm" --no-report samples/pass-sample.txt
 check "every library the programs need is found" bash -c '! ldd "$@" | grep "not found"' ldd \
   "$root/usr/bin/tolvane-decoder" "$root/usr/bin/tolvane-tlm"
+
+# The Python module, from where the package puts it for Debian's own Python.
+expect "import tolvane reads the sample log's frames" '^\(36, 11\)$' \
+  env PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  "import tolvane; print(tolvane.read_log('samples/pass-sample.txt').values.shape)"
 
 # Desktop entry and metadata; validate-tree also checks that they name each other.
 entries=("$root"/usr/share/applications/*.desktop)

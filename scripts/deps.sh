@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests, the benchmarks and the Debian package
-# need, when missing.
+# need, when missing (the Python module is built and tested with Debian's own Python).
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   dpkg-dev file lintian desktop-file-utils appstream man-db groff
+  python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
 )
 
 missing=()
