@@ -39,23 +39,16 @@ constexpr Utf8Form Encode(char16_t codePoint) {
   return form;
 }
 
-constexpr char16_t CodePoint(unsigned char byte) {
-  const bool special = byte >= 0x80 && byte < 0xA0;
-  return special ? kSpecials[byte - 0x80] : static_cast<char16_t>(byte);
-}
-
 constexpr auto kForms = [] {
   std::array<Utf8Form, 256> forms{};
-  for (int byte = 0; byte < 256; ++byte)
-    forms[byte] = Encode(CodePoint(static_cast<unsigned char>(byte)));
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool special = byte >= 0x80 && byte < 0xA0;
+    forms[byte] = Encode(special ? kSpecials[byte - 0x80] : static_cast<char16_t>(byte));
+  }
   return forms;
 }();
 
 }  // namespace
-
-char16_t Windows1252CodePoint(unsigned char byte) {
-  return CodePoint(byte);
-}
 
 std::size_t Windows1252ToUtf8(char* out, unsigned char byte) {
   const Utf8Form& form = kForms[byte];

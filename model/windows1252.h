@@ -12,9 +12,6 @@ namespace tolvane {
 // them, so no byte of a log is lost.
 inline constexpr std::size_t kUtf8PerWindows1252Max = 3;
 
-// The Unicode character of one byte.
-char16_t Windows1252CodePoint(unsigned char byte);
-
 // Writes the UTF-8 form of one byte (1 to 3 bytes) and returns its length. Stores
 // kUtf8PerWindows1252Max bytes at `out` whatever the length, which spares a branch per byte.
 std::size_t Windows1252ToUtf8(char* out, unsigned char byte);

@@ -4,6 +4,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "growing_column.h"
 #include "model/channel_table.h"
 #include "model/program_info.h"
 #include "model/windows1252.h"
@@ -80,8 +82,29 @@ class SignalCheck {
   bool raised_ = false;
 };
 
-std::shared_ptr<const FrameStore> ReadStore(const PythonPath& path) {
-  auto store = std::make_shared<FrameStore>();
+// A frame's text as the scan cut it, kept for the status bytes and the raw texts.
+struct RawRecord {
+  std::array<char, kFrameTextLength> bytes;
+  std::uint8_t length;
+
+  std::string_view Text() const { return {bytes.data(), length}; }
+};
+
+// What the scan gathers for Python, frame after frame, without the GIL: the values in rows of
+// kChannelCount, as the `values` array holds them, and the frame texts.
+struct GatheredFrames {
+  GrowingColumn<float> values;
+  GrowingColumn<RawRecord> raw;
+
+  void Append(const FrameRecord& frame) {
+    values.Append(frame.Values.data(), kChannelCount);
+    const RawRecord record{frame.RawBytes, frame.RawLength};
+    raw.Append(&record, 1);
+  }
+};
+
+GatheredFrames ReadFrames(const PythonPath& path) {
+  GatheredFrames frames;
   SignalCheck signals;
   ScanOptions options;
   options.writeReport = false;
@@ -89,15 +112,26 @@ std::shared_ptr<const FrameStore> ReadStore(const PythonPath& path) {
   ScanResult result;
   {
     const py::gil_scoped_release released;
-    result = ScanLog(path.system, *store, options);
+    result = StreamLog(
+        path.system, [&frames](const FrameRecord& frame) { frames.Append(frame); }, options);
   }
   if (signals.Raised()) throw py::error_already_set();
   if (!result.WasLogRead()) RaiseLogError(*result.logError, path.given);
-  return store;
+  return frames;
 }
 
 void MakeReadOnly(const py::handle array) {
   array.attr("setflags")("write"_a = false);
+}
+
+// An array over the memory of a column, which it holds for as long as it lives.
+template <typename T>
+py::array OwningArray(GrowingColumn<T>&& column, const std::vector<py::ssize_t>& shape) {
+  auto* const held = new GrowingColumn<T>(std::move(column));
+  const py::capsule owner(held,
+                          [](void* memory) { delete static_cast<GrowingColumn<T>*>(memory); });
+  if (held->data() == nullptr) return py::array_t<T>(shape);  // nothing was gathered
+  return py::array_t<T>(shape, held->data(), owner);
 }
 
 // A numpy array of `count` Python objects: object i is made by make(i), a new reference.
@@ -115,27 +149,6 @@ py::array Objects(std::size_t count, Make make) {
   return objects;
 }
 
-// The raw text as the CSV export writes it, as a Python string. Made in place rather than
-// decoded from UTF-8: a DataFrame of a big log holds millions of them.
-PyObject* RawText(std::string_view raw) {
-  char16_t text[kFrameTextLength];
-  char16_t bits = 0;  // at least the highest character, which sets the string's width
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    text[i] = Windows1252CodePoint(static_cast<unsigned char>(raw[i]));
-    bits |= text[i];
-  }
-  const auto length = static_cast<py::ssize_t>(raw.size());
-  PyObject* const made = PyUnicode_New(length, bits);
-  if (made == nullptr) return nullptr;
-  void* const data = PyUnicode_DATA(made);
-  if (PyUnicode_KIND(made) == PyUnicode_1BYTE_KIND) {
-    std::copy_n(text, length, static_cast<Py_UCS1*>(data));
-  } else {
-    std::copy_n(text, length, static_cast<Py_UCS2*>(data));
-  }
-  return made;
-}
-
 py::module_ ImportPandas() {
   try {
     return py::module_::import("pandas");
@@ -147,55 +160,45 @@ py::module_ ImportPandas() {
   }
 }
 
-// One log's frames, as read_log returns them: numpy arrays made from the frame store once the
-// scan has ended. The store stays for the raw texts, which become Python objects only when asked
-// for.
+// One log's frames, as read_log returns them: numpy arrays over what the scan gathered, and the
+// frame texts, which become Python objects only when asked for.
 class Log {
  public:
-  Log(py::object path, std::shared_ptr<const FrameStore> store)
-      : path_(std::move(path)), store_(std::move(store)) {
-    const std::size_t frames = FrameCount();
+  Log(py::object path, GatheredFrames&& frames)
+      : path_(std::move(path)),
+        raw_(std::make_shared<const GrowingColumn<RawRecord>>(std::move(frames.raw))) {
+    const std::size_t count = FrameCount();
     const py::module_ numpy = py::module_::import("numpy");
-    const auto rows = [frames](std::size_t columns) {
-      return std::vector<py::ssize_t>{static_cast<py::ssize_t>(frames),
+    const auto rows = [count](std::size_t columns) {
+      return std::vector<py::ssize_t>{static_cast<py::ssize_t>(count),
                                       static_cast<py::ssize_t>(columns)};
     };
-    // Column by column (Fortran order): a channel's values lie side by side, as a plot and a
-    // DataFrame column read them.
-    py::array_t<float, py::array::f_style> values(rows(kChannelCount));
+    frames_ = numpy.attr("arange")(1, count + 1, "dtype"_a = "int64");
+    values_ = OwningArray(std::move(frames.values), rows(kChannelCount));
     py::array_t<std::uint8_t> status(rows(kStatusByteCount));
     py::array_t<bool> missing(rows(kStatusByteCount));
-    float* const valuesOut = values.mutable_data();
-    std::uint8_t* const statusOut = status.mutable_data();
-    bool* const missingOut = missing.mutable_data();
-    {
-      const py::gil_scoped_release released;
-      FillValues(valuesOut);
-      FillStatus(statusOut, missingOut);
-    }
-    frames_ = numpy.attr("arange")(1, frames + 1, "dtype"_a = "int64");
-    values_ = values;
+    FillStatus(status.mutable_data(), missing.mutable_data());
     status_ = numpy.attr("ma").attr("MaskedArray")(status, "mask"_a = missing);
     for (const py::object& array : {frames_, values_, status_}) MakeReadOnly(array);
   }
 
-  std::size_t FrameCount() const { return store_->FrameCount(); }
-  const FrameStore& Store() const { return *store_; }
+  std::size_t FrameCount() const { return raw_->size(); }
+  std::string_view RawText(std::size_t index) const { return (*raw_)[index].Text(); }
   const py::object& Path() const { return path_; }
   const py::object& Frames() const { return frames_; }
   const py::object& Values() const { return values_; }
   const py::object& Status() const { return status_; }
 
-  const py::object& Raw() {
-    if (!raw_) {
+  const py::object& Raw() const {
+    if (!rawBytes_) {
       const py::array raw = Objects(FrameCount(), [this](std::size_t i) {
-        const FrameRecord frame = store_->Frame(i + 1);
-        return PyBytes_FromStringAndSize(frame.RawBytes.data(), frame.RawLength);
+        const std::string_view text = RawText(i);
+        return PyBytes_FromStringAndSize(text.data(), static_cast<py::ssize_t>(text.size()));
       });
       MakeReadOnly(raw);
-      raw_ = raw;
+      rawBytes_ = raw;
     }
-    return raw_;
+    return rawBytes_;
   }
 
   py::object ToPandas() const;
@@ -205,29 +208,33 @@ class Log {
   }
 
  private:
-  void FillValues(float* out) const {
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-      FrameStore::ChannelReader reader(*store_, channel);
-      for (std::size_t number = 1; number <= FrameCount(); ++number) *out++ = reader.Value(number);
-    }
-  }
-
   void FillStatus(std::uint8_t* status, bool* missing) const {
-    for (std::size_t number = 1; number <= FrameCount(); ++number) {
-      const FrameRecord frame = store_->Frame(number);
+    for (std::size_t i = 0; i < FrameCount(); ++i) {
+      const RawRecord& record = (*raw_)[i];
       for (std::size_t position = kFirstStatusByte; position < kFrameTextLength; ++position) {
-        const bool present = position < frame.RawLength;
-        *status++ = present ? static_cast<std::uint8_t>(frame.RawBytes[position]) : 0;
+        const bool present = position < record.length;
+        *status++ = present ? static_cast<std::uint8_t>(record.bytes[position]) : 0;
         *missing++ = !present;
       }
     }
   }
 
   py::object path_;
-  std::shared_ptr<const FrameStore> store_;
+  std::shared_ptr<const GrowingColumn<RawRecord>> raw_;
   py::object frames_, values_, status_;
-  py::object raw_;  // made when first asked for
+  mutable py::object rawBytes_;  // made when first asked for
 };
+
+// A copy of `array` that a DataFrame may change: the Log's own arrays stay as read.
+py::object Copy(const py::object& array) {
+  return py::module_::import("numpy").attr("array")(array);
+}
+
+// Column `index` of an array of rows, copied: the values of a DataFrame column lie side by side,
+// as pandas reads them fastest.
+py::object ColumnOf(const py::object& rows, std::size_t index) {
+  return Copy(rows.attr("T")[py::int_(index)]);
+}
 
 // `column(log)` of every log, one after another.
 template <typename Column>
@@ -253,46 +260,31 @@ py::object LogNames(const py::module_& pandas, const std::vector<const Log*>& lo
   return pandas.attr("Categorical").attr("from_codes")(codeColumn, categories);
 }
 
-// The raw texts of every log as the CSV export writes them.
-py::array RawTexts(const std::vector<const Log*>& logs, std::size_t frames) {
-  std::size_t part = 0;
-  std::size_t number = 0;  // within logs[part]
-  return Objects(frames, [&](std::size_t) {
-    while (number == logs[part]->FrameCount()) {
-      ++part;
-      number = 0;
-    }
-    return RawText(logs[part]->Store().Frame(++number).Raw());
-  });
-}
-
 // The frames of `logs` as one DataFrame with the CSV export's columns, after a `log` column
 // when asked.
 py::object FramesTable(const std::vector<const Log*>& logs, bool withLogColumn) {
   const py::module_ pandas = ImportPandas();
-  std::size_t frames = 0;
-  for (const Log* log : logs) frames += log->FrameCount();
   const std::vector<std::string> names = CsvColumnNames();
   auto name = names.begin();
   py::dict table;
   if (withLogColumn) table["log"] = LogNames(pandas, logs);
-  table[py::str(*name++)] = Joined(logs, [](const Log& log) -> py::object { return log.Frames(); });
+  table[py::str(*name++)] =
+      Joined(logs, [](const Log& log) -> py::object { return Copy(log.Frames()); });
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-    table[py::str(*name++)] = Joined(logs, [channel](const Log& log) -> py::object {
-      return log.Values().attr("T")[py::int_(channel)];
-    });
+    table[py::str(*name++)] = Joined(
+        logs, [channel](const Log& log) -> py::object { return ColumnOf(log.Values(), channel); });
   }
   for (std::size_t byte = 0; byte < kStatusByteCount; ++byte) {
     const auto part = [byte](const char* which) {
       return [byte, which](const Log& log) -> py::object {
-        return py::module_::import("numpy").attr("ascontiguousarray")(
-            log.Status().attr(which).attr("T")[py::int_(byte)]);
+        return ColumnOf(log.Status().attr(which), byte);
       };
     };
     table[py::str(*name++)] = pandas.attr("arrays").attr("IntegerArray")(
         Joined(logs, part("data")), Joined(logs, part("mask")));
   }
-  table[py::str(*name++)] = RawTexts(logs, frames);
+  table[py::str(*name++)] =
+      Joined(logs, [](const Log& log) -> py::object { return Copy(log.Raw()); });
   if (name != names.end()) throw std::logic_error("a CSV column is missing from the DataFrame");
   return pandas.attr("DataFrame")(table, "copy"_a = false);
 }
@@ -303,7 +295,7 @@ py::object Log::ToPandas() const {
 
 Log ReadLog(const py::handle path) {
   const PythonPath converted = ToPath(path);
-  return Log(converted.given, ReadStore(converted));
+  return Log(converted.given, ReadFrames(converted));
 }
 
 py::object ReadLogs(const py::iterable& paths) {

@@ -83,7 +83,7 @@ def test_frames_are_those_of_the_csv_export(logs, name):
     np.testing.assert_array_equal(table[header[1:12]].to_numpy(), log.values)
     for byte, column in enumerate(header[12:15]):
         assert table[column].to_numpy(object, na_value=None).tolist() == log.status[:, byte].tolist()
-    assert table["raw"].tolist() == [row[15] for row in rows]
+    assert table["raw"].tolist() == log.raw.tolist()
 
 
 def test_edge_log_decodes_as_the_format_says(logs):
@@ -101,8 +101,10 @@ def test_edge_log_decodes_as_the_format_says(logs):
 def test_dataframe_dtypes(logs, name, frames):
     log = tolvane.read_log(logs[name])
     assert log.values.shape == (frames, 11) and log.status.shape == (frames, 3)
-    dtypes = log.to_pandas().dtypes.map(str).tolist()
-    assert dtypes == ["int64"] + ["float32"] * 11 + ["UInt8"] * 3 + ["object"]
+    table = log.to_pandas()
+    assert table.dtypes.map(str).tolist() == ["int64"] + ["float32"] * 11 + ["UInt8"] * 3 + ["object"]
+    table.loc[table.index[:1], :] = 7  # a DataFrame of its own, free to change
+    assert log.frames[:1].tolist() == [1][:frames]
 
 
 def test_read_logs_puts_each_log_as_given_first(logs, monkeypatch):
