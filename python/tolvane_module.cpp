@@ -160,45 +160,48 @@ py::module_ ImportPandas() {
   }
 }
 
-// One log's frames, as read_log returns them: numpy arrays over what the scan gathered, and the
-// frame texts, which become Python objects only when asked for.
+// One log's frames, as read_log returns them: the values as the scan gathered them, and the
+// other arrays made from the frame texts when first asked for, so a read costs little more than
+// the scan.
 class Log {
  public:
   Log(py::object path, GatheredFrames&& frames)
       : path_(std::move(path)),
-        raw_(std::make_shared<const GrowingColumn<RawRecord>>(std::move(frames.raw))) {
-    const std::size_t count = FrameCount();
-    const py::module_ numpy = py::module_::import("numpy");
-    const auto rows = [count](std::size_t columns) {
-      return std::vector<py::ssize_t>{static_cast<py::ssize_t>(count),
-                                      static_cast<py::ssize_t>(columns)};
-    };
-    frames_ = numpy.attr("arange")(1, count + 1, "dtype"_a = "int64");
-    values_ = OwningArray(std::move(frames.values), rows(kChannelCount));
-    py::array_t<std::uint8_t> status(rows(kStatusByteCount));
-    py::array_t<bool> missing(rows(kStatusByteCount));
-    FillStatus(status.mutable_data(), missing.mutable_data());
-    status_ = numpy.attr("ma").attr("MaskedArray")(status, "mask"_a = missing);
-    for (const py::object& array : {frames_, values_, status_}) MakeReadOnly(array);
+        raw_(std::make_shared<const GrowingColumn<RawRecord>>(std::move(frames.raw))),
+        values_(OwningArray(std::move(frames.values), Rows(kChannelCount))) {
+    MakeReadOnly(values_);
   }
 
   std::size_t FrameCount() const { return raw_->size(); }
-  std::string_view RawText(std::size_t index) const { return (*raw_)[index].Text(); }
   const py::object& Path() const { return path_; }
-  const py::object& Frames() const { return frames_; }
   const py::object& Values() const { return values_; }
-  const py::object& Status() const { return status_; }
+
+  const py::object& Frames() const {
+    return Cached(frames_, [this] { return FrameNumbers(); });
+  }
+
+  const py::object& Status() const {
+    return Cached(status_, [this] {
+      py::array_t<std::uint8_t> status(Rows(kStatusByteCount));
+      py::array_t<bool> missing(Rows(kStatusByteCount));
+      FillStatus(status.mutable_data(), missing.mutable_data());
+      return py::module_::import("numpy").attr("ma").attr("MaskedArray")(status,
+                                                                         "mask"_a = missing);
+    });
+  }
 
   const py::object& Raw() const {
-    if (!rawBytes_) {
-      const py::array raw = Objects(FrameCount(), [this](std::size_t i) {
-        const std::string_view text = RawText(i);
+    return Cached(rawBytes_, [this] {
+      return Objects(FrameCount(), [this](std::size_t i) {
+        const std::string_view text = (*raw_)[i].Text();
         return PyBytes_FromStringAndSize(text.data(), static_cast<py::ssize_t>(text.size()));
       });
-      MakeReadOnly(raw);
-      rawBytes_ = raw;
-    }
-    return rawBytes_;
+    });
+  }
+
+  // The frame numbers, from 1.
+  py::object FrameNumbers() const {
+    return py::module_::import("numpy").attr("arange")(1, FrameCount() + 1, "dtype"_a = "int64");
   }
 
   py::object ToPandas() const;
@@ -208,6 +211,20 @@ class Log {
   }
 
  private:
+  std::vector<py::ssize_t> Rows(std::size_t columns) const {
+    return {static_cast<py::ssize_t>(FrameCount()), static_cast<py::ssize_t>(columns)};
+  }
+
+  // The array in `slot`, made read-only by make() when first asked for.
+  template <typename Make>
+  static const py::object& Cached(py::object& slot, Make make) {
+    if (!slot) {
+      slot = make();
+      MakeReadOnly(slot);
+    }
+    return slot;
+  }
+
   void FillStatus(std::uint8_t* status, bool* missing) const {
     for (std::size_t i = 0; i < FrameCount(); ++i) {
       const RawRecord& record = (*raw_)[i];
@@ -221,8 +238,8 @@ class Log {
 
   py::object path_;
   std::shared_ptr<const GrowingColumn<RawRecord>> raw_;
-  py::object frames_, values_, status_;
-  mutable py::object rawBytes_;  // made when first asked for
+  py::object values_;
+  mutable py::object frames_, status_, rawBytes_;  // made when first asked for
 };
 
 // A copy of `array` that a DataFrame may change: the Log's own arrays stay as read.
@@ -269,7 +286,7 @@ py::object FramesTable(const std::vector<const Log*>& logs, bool withLogColumn) 
   py::dict table;
   if (withLogColumn) table["log"] = LogNames(pandas, logs);
   table[py::str(*name++)] =
-      Joined(logs, [](const Log& log) -> py::object { return Copy(log.Frames()); });
+      Joined(logs, [](const Log& log) -> py::object { return log.FrameNumbers(); });
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
     table[py::str(*name++)] = Joined(
         logs, [channel](const Log& log) -> py::object { return ColumnOf(log.Values(), channel); });
