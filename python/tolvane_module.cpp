@@ -310,7 +310,7 @@ py::object Log::ToPandas() const {
   return FramesTable({this}, false);
 }
 
-Log ReadLog(const py::handle path) {
+Log ReadLog(const py::object& path) {
   const PythonPath converted = ToPath(path);
   return Log(converted.given, ReadFrames(converted));
 }
@@ -320,13 +320,14 @@ py::object ReadLogs(const py::iterable& paths) {
     throw py::type_error("read_logs takes a list of paths; read_log reads one");
   ImportPandas();  // before any log is read
   std::vector<Log> logs;
-  for (const py::handle path : paths) logs.push_back(ReadLog(path));
+  for (const py::handle path : paths)
+    logs.push_back(ReadLog(py::reinterpret_borrow<py::object>(path)));
   std::vector<const Log*> parts;
   for (const Log& log : logs) parts.push_back(&log);
   return FramesTable(parts, true);
 }
 
-py::object ReportPath(const py::handle log) {
+py::object ReportPath(const py::object& log) {
   const PythonPath converted = ToPath(log);
   const py::bytes report(TlmPath(converted.system));
   if (py::isinstance<py::bytes>(converted.given)) return report;
@@ -374,8 +375,7 @@ PYBIND11_MODULE(tolvane, module) {
           "ends early).")
       .def("to_pandas", &Log::ToPandas,
            "A DataFrame with the columns of the CSV export: frame, the eleven channels "
-           "(float32), status 1 to 3 (UInt8, <NA> where missing), raw (the text as the CSV "
-           "holds it). Needs pandas.")
+           "(float32), status 1 to 3 (UInt8, <NA> where missing), raw (bytes). Needs pandas.")
       .def("__len__", &Log::FrameCount)
       .def("__repr__", &Log::Repr);
 
