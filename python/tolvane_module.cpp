@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "growing_column.h"
 #include "model/channel_table.h"
+#include "model/frame_time.h"
 #include "model/program_info.h"
 #include "model/windows1252.h"
 #include "scan/csv_rows.h"
@@ -91,13 +93,17 @@ struct RawRecord {
 };
 
 // What the scan gathers for Python, frame after frame, without the GIL: the values in rows of
-// kChannelCount, as the `values` array holds them, and the frame texts.
+// kChannelCount, as the `values` array holds them, the times in microseconds since 1970 (numpy's
+// NaT for none, as FrameTime::kNoTime is) and the frame texts.
 struct GatheredFrames {
   GrowingColumn<float> values;
+  GrowingColumn<std::int64_t> times;
   GrowingColumn<RawRecord> raw;
 
   void Append(const FrameRecord& frame) {
     values.Append(frame.Values.data(), kChannelCount);
+    const std::int64_t micros = frame.Time.Micros();
+    times.Append(&micros, 1);
     const RawRecord record{frame.RawBytes, frame.RawLength};
     raw.Append(&record, 1);
   }
@@ -168,13 +174,32 @@ class Log {
   Log(py::object path, GatheredFrames&& frames)
       : path_(std::move(path)),
         raw_(std::make_shared<const GrowingColumn<RawRecord>>(std::move(frames.raw))),
-        values_(OwningArray(std::move(frames.values), Rows(kChannelCount))) {
-    MakeReadOnly(values_);
+        values_(OwningArray(std::move(frames.values), Rows(kChannelCount))),
+        timesMicros_(frames.times.data()),
+        times_(OwningArray(std::move(frames.times), {Count()}).attr("view")("datetime64[us]")) {
+    for (const py::object& array : {values_, times_}) MakeReadOnly(array);
   }
 
   std::size_t FrameCount() const { return raw_->size(); }
   const py::object& Path() const { return path_; }
   const py::object& Values() const { return values_; }
+  const py::object& Times() const { return times_; }
+
+  // The times as pandas holds them, in nanoseconds since 1970: a time beyond the years pandas
+  // can hold (1677 to 2262) is NaT there.
+  py::object PandasTimes() const {
+    constexpr std::int64_t kNoTime = FrameTime::kNoTime;
+    constexpr std::int64_t kNanosPerMicro = 1000;
+    constexpr std::int64_t kLowest = kNoTime / kNanosPerMicro + 1;
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max() / kNanosPerMicro;
+    py::array_t<std::int64_t> nanos(Count());
+    std::int64_t* out = nanos.mutable_data();
+    for (std::size_t i = 0; i < FrameCount(); ++i) {
+      const std::int64_t micros = timesMicros_[i];
+      out[i] = micros < kLowest || micros > kHighest ? kNoTime : micros * kNanosPerMicro;
+    }
+    return nanos.attr("view")("datetime64[ns]");
+  }
 
   const py::object& Frames() const {
     return Cached(frames_, [this] { return FrameNumbers(); });
@@ -211,8 +236,9 @@ class Log {
   }
 
  private:
+  py::ssize_t Count() const { return static_cast<py::ssize_t>(FrameCount()); }
   std::vector<py::ssize_t> Rows(std::size_t columns) const {
-    return {static_cast<py::ssize_t>(FrameCount()), static_cast<py::ssize_t>(columns)};
+    return {Count(), static_cast<py::ssize_t>(columns)};
   }
 
   // The array in `slot`, made read-only by make() when first asked for.
@@ -239,6 +265,8 @@ class Log {
   py::object path_;
   std::shared_ptr<const GrowingColumn<RawRecord>> raw_;
   py::object values_;
+  const std::int64_t* timesMicros_;  // the memory of times_
+  py::object times_;
   mutable py::object frames_, status_, rawBytes_;  // made when first asked for
 };
 
@@ -287,6 +315,8 @@ py::object FramesTable(const std::vector<const Log*>& logs, bool withLogColumn) 
   if (withLogColumn) table["log"] = LogNames(pandas, logs);
   table[py::str(*name++)] =
       Joined(logs, [](const Log& log) -> py::object { return log.FrameNumbers(); });
+  table[py::str(*name++)] =
+      Joined(logs, [](const Log& log) -> py::object { return log.PandasTimes(); });
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
     table[py::str(*name++)] = Joined(
         logs, [channel](const Log& log) -> py::object { return ColumnOf(log.Values(), channel); });
@@ -366,6 +396,11 @@ PYBIND11_MODULE(tolvane, module) {
           "Channel values: a row per frame, a column per channel as in tolvane.channels "
           "(float32).")
       .def_property_readonly(
+          "times", &Log::Times,
+          "Each frame's time as its line gives it (datetime64[us]; NaT for a line without one): "
+          "UTC where the line wrote a zone, else the station's time as written. A time of day "
+          "alone counts its days from 1970-01-01, the log's first day.")
+      .def_property_readonly(
           "status", &Log::Status,
           "The three status bytes of each frame (a masked uint8 array, three columns): a byte "
           "the frame text does not reach is masked.")
@@ -374,7 +409,8 @@ PYBIND11_MODULE(tolvane, module) {
           "Each frame's text as cut from its line, as bytes (at most 29; fewer when the line "
           "ends early).")
       .def("to_pandas", &Log::ToPandas,
-           "A DataFrame with the columns of the CSV export: frame, the eleven channels "
+           "A DataFrame with the columns of the CSV export: frame, time (datetime64[ns]; NaT "
+           "also for a time beyond the years 1677 to 2262), the eleven channels "
            "(float32), status 1 to 3 (UInt8, <NA> where missing), raw (bytes). Needs pandas.")
       .def("__len__", &Log::FrameCount)
       .def("__repr__", &Log::Repr);

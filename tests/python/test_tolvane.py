@@ -1,6 +1,7 @@
 """The tolvane module: its frames against the CSV export of the same logs, its errors, Ctrl+C."""
 
 import csv
+import datetime
 import errno
 import os
 import pathlib
@@ -22,15 +23,17 @@ TLM = os.environ["TOLVANE_TLM"]
 # Frames whose every field the CSV must carry: the worked example, control bytes, a quote, a
 # comma and bytes that Windows-1252 leaves undefined among the status bytes, a field in exponent
 # form, frames cut short before or inside the status bytes, a frame without text, a line with two
-# markers, and lines that hold no frame. The last line has no line end.
+# markers, and lines that hold no frame. Times as the station wrote them, a time of day alone, one
+# with an offset, one before the years pandas holds, and frames without. The last line has no
+# line end.
 EDGE_LOG = b"\r\n".join([
     b"2026-11-28 14:12:24 telemetry data:10012312520212223242526X35A\x05\xff",
     b"station chatter without a frame",
     b"Telemetry data:100123125202122232425260X35A!!!",
     b"telemetry data:1E2-12 1 -5ab 5  0 1 2 X0A\x00\n\"",
     b"[14:12:26] telemetry data:0991,012819202122232425X12,\x81\x9d",
-    b"telemetry data:12345678901234567890123X45\xb0",
-    b"telemetry data:100123125202122232425260",
+    b"2026-11-28T23:59:59.25+02:00 telemetry data:12345678901234567890123X45\xb0",
+    b"1600-01-01 00:00:00 telemetry data:100123125202122232425260",
     b"telemetry data:",
     b"telemetry data:0011001002020202020202X01Atelemetry data:\xb0\x80\x8d",
 ])
@@ -40,6 +43,13 @@ def windows1252(raw):
     """The text of raw bytes as Windows reads them: its five undefined bytes are controls."""
     return "".join(chr(b) if b in b"\x81\x8d\x8f\x90\x9d" else bytes([b]).decode("cp1252")
                    for b in raw)
+
+
+def csv_time(field):
+    """The CSV's time field as numpy holds it: a time of day alone on day 0, 1970-01-01."""
+    if not field:
+        return np.datetime64("NaT")
+    return np.datetime64(field.rstrip("Z") if "T" in field else "1970-01-01T" + field, "us")
 
 
 def status_fields(status):
@@ -73,25 +83,33 @@ def test_frames_are_those_of_the_csv_export(logs, name):
     log = tolvane.read_log(logs[name])
     table = log.to_pandas()
 
-    expected_values = np.array([row[1:12] for row in rows], dtype=np.float64).astype(np.float32)
+    expected_values = np.array([row[2:13] for row in rows], dtype=np.float64).astype(np.float32)
     assert log.frames.tolist() == table["frame"].tolist() == [int(row[0]) for row in rows]
+    np.testing.assert_array_equal(log.times, np.array([csv_time(row[1]) for row in rows], "M8[us]"))
     np.testing.assert_array_equal(log.values, expected_values.reshape(len(rows), 11))
-    assert status_fields(log.status) == [row[12:15] for row in rows]
-    assert [windows1252(raw) for raw in log.raw] == [row[15] for row in rows]
+    assert status_fields(log.status) == [row[13:16] for row in rows]
+    assert [windows1252(raw) for raw in log.raw] == [row[16] for row in rows]
 
     assert table.columns.tolist() == header
-    np.testing.assert_array_equal(table[header[1:12]].to_numpy(), log.values)
-    for byte, column in enumerate(header[12:15]):
-        assert table[column].to_numpy(object, na_value=None).tolist() == log.status[:, byte].tolist()
+    in_pandas_years = pd.to_datetime(log.times, errors="coerce")
+    pd.testing.assert_series_equal(table["time"], pd.Series(in_pandas_years, name="time"))
+    np.testing.assert_array_equal(table[header[2:13]].to_numpy(), log.values)
+    for byte, column in enumerate(header[13:16]):
+        with_none = table[column].to_numpy(object, na_value=None)
+        assert with_none.tolist() == log.status[:, byte].tolist()
     assert table["raw"].tolist() == log.raw.tolist()
 
 
 def test_edge_log_decodes_as_the_format_says(logs):
     log = tolvane.read_log(logs["edge"])
     assert len(log) == 7
-    assert log.values[0].tolist() == pytest.approx([100, 12.3, 12.5, 3.5, 20, 21, 22, 23, 24, 25, 26])
+    assert log.values[0].tolist() == pytest.approx([100, 12.3, 12.5, 3.5, *range(20, 27)])
     assert log.values[1, [0, 4, 5]].tolist() == [100, -5, 0]
     assert status_fields(log.status)[0] == ["41", "5", "FF"]
+    assert log.times[[0, 3, 4]].tolist() == [datetime.datetime(2026, 11, 28, 14, 12, 24),
+                                             datetime.datetime(2026, 11, 28, 21, 59, 59, 250000),
+                                             datetime.datetime(1600, 1, 1)]
+    assert np.isnat(log.times[[1, 5, 6]]).all()
     assert [len(raw) for raw in log.raw] == [29, 29, 29, 27, 24, 0, 29]
     assert status_fields(log.status)[3:] == [["B0", "", ""], ["", "", ""], ["", "", ""],
                                              ["74", "65", "6C"]]
@@ -101,8 +119,10 @@ def test_edge_log_decodes_as_the_format_says(logs):
 def test_dataframe_dtypes(logs, name, frames):
     log = tolvane.read_log(logs[name])
     assert log.values.shape == (frames, 11) and log.status.shape == (frames, 3)
+    assert log.times.dtype == np.dtype("datetime64[us]") and log.times.shape == (frames,)
     table = log.to_pandas()
-    assert table.dtypes.map(str).tolist() == ["int64"] + ["float32"] * 11 + ["UInt8"] * 3 + ["object"]
+    assert table.dtypes.map(str).tolist() == (["int64", "datetime64[ns]"] + ["float32"] * 11 +
+                                              ["UInt8"] * 3 + ["object"])
     table.loc[table.index[:1], :] = 7  # a DataFrame of its own, free to change
     assert log.frames[:1].tolist() == [1][:frames]
 
@@ -217,7 +237,7 @@ def test_ctrl_c_stops_a_read_waiting_on_a_pipe(pipe):
 
 def test_channels_are_those_of_the_csv_header(logs):
     header = read_csv_rows(logs["empty"])[0]
-    assert [f"{channel.name} [{channel.unit}]" for channel in tolvane.channels] == header[1:12]
+    assert [f"{channel.name} [{channel.unit}]" for channel in tolvane.channels] == header[2:13]
     assert tolvane.channels[4] == ("internal Temp 1", "°C")
 
 
