@@ -166,9 +166,9 @@ py::module_ ImportPandas() {
   }
 }
 
-// One log's frames, as read_log returns them: the values as the scan gathered them, and the
-// other arrays made from the frame texts when first asked for, so a read costs little more than
-// the scan.
+// One log's frames, as read_log returns them: the values and times as the scan gathered them,
+// and the other arrays made from the frame texts when first asked for, so a read costs little
+// more than the scan.
 class Log {
  public:
   Log(py::object path, GatheredFrames&& frames)
