@@ -3,7 +3,9 @@
 #   1. tolvane-tlm --no-report on a 1 GB page-cached log, against `cat LOG >/dev/null`;
 #   2. tolvane-tlm with the report on a 100 MB log, against the --no-report scan plus writing
 #      the report's size with `dd bs=1M`.
-# Medians of alternating runs. Usage: bench/scan_ratio.sh [BUILD_DIR] [WORK_DIR]
+#   3. with BASELINE naming another build's tolvane-tlm (an earlier commit's), both --no-report
+#      on the 1 GB log, whose lines all begin with a time.
+# Medians of alternating runs. Usage: [BASELINE=TLM] bench/scan_ratio.sh [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
 
 build=${1:-build}
@@ -53,3 +55,14 @@ base_median=$(median "${base_times[@]}")
 report_median=$(median "${report_times[@]}")
 echo "100 MB log: --no-report + dd ${report_mb} MB ${base_median}s   tolvane-tlm with report ${report_median}s   ratio $(ratio "$report_median" "$base_median") (goal <= 1.3)"
 rm -f "$work/dd.out"
+
+if [[ -n ${BASELINE:-} ]]; then
+  declare -a baseline_times new_times
+  for ((i = 0; i < runs; i++)); do
+    baseline_times+=("$(seconds "$BASELINE" --no-report "$work/big.txt")")
+    new_times+=("$(seconds "$tlm" --no-report "$work/big.txt")")
+  done
+  baseline_median=$(median "${baseline_times[@]}")
+  new_median=$(median "${new_times[@]}")
+  echo "1 GB log:   $BASELINE ${baseline_median}s   $tlm ${new_median}s   ratio $(ratio "$new_median" "$baseline_median") (goal <= 1.1)"
+fi
