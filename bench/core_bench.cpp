@@ -72,12 +72,16 @@ void BM_ReadLineTime(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// Frames like the generated logs' ones.
+// Frames like the generated logs' ones, a few seconds apart.
 std::vector<tolvane::FrameRecord> RandomFrames(std::size_t count) {
   std::mt19937 random(5);
   std::vector<tolvane::FrameRecord> frames;
-  for (std::size_t i = 0; i < count; ++i)
+  tolvane::FrameTime time = tolvane::ReadLineTime("2026-11-28 14:12:24.250");
+  for (std::size_t i = 0; i < count; ++i) {
     frames.push_back(tolvane::DecodeFrame(RandomFrameText(random)));
+    time = tolvane::FrameTime(time.Kind(), time.Micros() + random() % 8'000'000, 3);
+    frames.back().Time = time;
+  }
   return frames;
 }
 
