@@ -1,5 +1,6 @@
 #include "frame_time.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -231,17 +232,27 @@ FrameTime ReadLineTime(std::string_view textBeforeMarker) {
   return LineTimeReader().Read(textBeforeMarker);
 }
 
-std::size_t TimeTextTo(char* out, FrameTime time) {
+// The date's text is kept for the times after: a log's frames mostly share their day, and
+// copying a date costs less than working it out.
+std::size_t TimeTextWriter::Write(char* out, FrameTime time) {
   if (!time.HasTime()) return 0;
   char* p = out;
   const std::int64_t dayNumber = FloorDivide(time.Micros(), FrameTime::kMicrosPerDay);
   if (time.HasDate()) {
-    p = PutDate(p, dayNumber);
-    *p++ = 'T';
+    if (dayNumber != dateDay_) {
+      dateLength_ = static_cast<std::size_t>(PutDate(date_, dayNumber) - date_);
+      date_[dateLength_++] = 'T';
+      dateDay_ = dayNumber;
+    }
+    p = std::copy_n(date_, dateLength_, p);
   }
   p = PutClock(p, time.Micros() - dayNumber * FrameTime::kMicrosPerDay, time.FractionDigits());
   if (time.Kind() == TimeKind::Utc) *p++ = 'Z';
   return static_cast<std::size_t>(p - out);
+}
+
+std::size_t TimeTextTo(char* out, FrameTime time) {
+  return TimeTextWriter().Write(out, time);
 }
 
 std::string TimeText(FrameTime time) {

@@ -115,4 +115,15 @@ inline constexpr std::size_t kTimeTextMax = 32;
 std::size_t TimeTextTo(char* out, FrameTime time);
 std::string TimeText(FrameTime time);
 
+// Writes times as TimeTextTo does, at most kTimeTextMax bytes each, for the rows of a log.
+class TimeTextWriter {
+ public:
+  std::size_t Write(char* out, FrameTime time);
+
+ private:
+  std::int64_t dateDay_ = std::numeric_limits<std::int64_t>::min();  // no date made yet
+  char date_[16] = {};                                               // "YYYY-MM-DDT" of dateDay_
+  std::size_t dateLength_ = 0;
+};
+
 }  // namespace tolvane

@@ -132,7 +132,7 @@ CsvRowFormatter::ValueText CsvRowFormatter::MakeValueText(std::uint32_t bits) {
 std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const FrameRecord& frame) {
   char* p = std::to_chars(out, out + 20, number).ptr;
   *p++ = ',';
-  p += TimeTextTo(p, frame.Time);
+  p += times_.Write(p, frame.Time);
   for (const float value : frame.Values) {
     *p++ = ',';
     const ValueText text = valueTexts_.Get(std::bit_cast<std::uint32_t>(value), MakeValueText);

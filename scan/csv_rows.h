@@ -56,6 +56,7 @@ class CsvRowFormatter {
   // Telemetry repeats a few hundred distinct values over millions of frames: each one's text is
   // made once.
   ResultMemo<std::uint32_t, ValueText, FloatBitsHash> valueTexts_;
+  TimeTextWriter times_;
 };
 
 }  // namespace tolvane
