@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -258,7 +259,8 @@ class StopSignals {
 
 // The time between two looks at a followed log; a stop signal cuts it short.
 void PauseFollowing() {
-  timespec pause{0, 100'000'000};
+  constexpr auto kPause = std::chrono::nanoseconds(tolvane::kFollowLookInterval);
+  timespec pause{0, static_cast<long>(kPause.count())};
   nanosleep(&pause, nullptr);
 }
 
@@ -287,8 +289,6 @@ struct LogReading {
 bool FollowOneLog(const std::string& log, const Arguments& arguments,
                   const tolvane::ScanOptions& options) {
   using Change = tolvane::GrowingLogScan::Change;
-  // A log that gained more is read in steps of this size, looking for a stop in between.
-  constexpr std::size_t kStepBytes = std::size_t{8} << 20;
   const StopSignals stopSignals;
   bool succeeded = true;
   auto reading = std::make_unique<LogReading>(log, arguments, options);
@@ -297,7 +297,7 @@ bool FollowOneLog(const std::string& log, const Arguments& arguments,
   bool csvFailed = false;
   bool gone = false;
   while (stopAsked == 0) {
-    const tolvane::GrowingLogScan::Step step = reading->scan.ReadNew(kStepBytes);
+    const tolvane::GrowingLogScan::Step step = reading->scan.ReadNew(tolvane::kFollowStepBytes);
     if (PrintError(step.reportError)) succeeded = false;
     if (step.change == Change::Failed) return !PrintError(step.logError) && succeeded;
     if (step.change == Change::Missing && !readToEnd) {

@@ -54,4 +54,10 @@ class ResultMemo {
   std::size_t kept_ = 0;
 };
 
+// Hashes a float's bits (the memo's key for a value) by multiplying with 2^64 / phi, which
+// spreads keys that differ only in their low bits over the highest bits.
+struct FloatBitsHash {
+  std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
+};
+
 }  // namespace tolvane

@@ -50,9 +50,6 @@ class CsvRowFormatter {
     std::uint8_t length;
   };
   static ValueText MakeValueText(std::uint32_t bits);
-  struct FloatBitsHash {
-    std::uint64_t operator()(std::uint32_t bits) const { return bits * 0x9E3779B97F4A7C15u; }
-  };
   // Telemetry repeats a few hundred distinct values over millions of frames: each one's text is
   // made once.
   ResultMemo<std::uint32_t, ValueText, FloatBitsHash> valueTexts_;

@@ -147,4 +147,27 @@ class FrameLineFinder {
   FrameRecord held_;
 };
 
+// The bytes a Feed returned for handing in again, kept from one block to the next: each block
+// read must have kFeedCarryMax bytes of room before it, where they are put back.
+class FeedCarry {
+ public:
+  // Feeds `size` bytes at `block`, after the bytes carried from the block before.
+  template <typename Finder>
+  void FeedBlock(Finder& finder, char* block, std::size_t size, bool atEnd) {
+    char* const start = block - size_;
+    std::memcpy(start, bytes_.data(), size_);
+    const char* const end = block + size;
+    const char* const rest = finder.Feed(start, end, atEnd);
+    size_ = static_cast<std::size_t>(end - rest);
+    std::memcpy(bytes_.data(), rest, size_);
+  }
+  const char* begin() const { return bytes_.data(); }
+  const char* end() const { return bytes_.data() + size_; }
+  void Clear() { size_ = 0; }
+
+ private:
+  std::array<char, kFeedCarryMax> bytes_{};
+  std::size_t size_ = 0;
+};
+
 }  // namespace tolvane

@@ -156,12 +156,11 @@ int GrowingLogScan::TakeUpScan(int fd) {
   }
   // Each try starts afresh at the line's start, so one that failed part-way leaves no trace.
   finder_ = FrameLineFinder<TakeFrame>(TakeFrame{this}, scanTimes_);
-  carried_ = 0;
+  carry_.Clear();
   lastBytes_.clear();
   offset_ = lineStart;
   if (const int error = ReadUpTo(fd, scanned); error != 0) return error;
-  const char* const rest = carry_.data();
-  if (frames_ > 0 && finder_.UnendedLineHoldsFrame(rest, rest + carried_)) {
+  if (frames_ > 0 && finder_.UnendedLineHoldsFrame(carry_.begin(), carry_.end())) {
     unendedFrame_ = store_->Frame(frames_);
   }
   scannedBytes_.reset();
@@ -183,12 +182,8 @@ int GrowingLogScan::ReadUpTo(int fd, std::uint64_t to) {
     const ssize_t got = ReadAt(fd, block, size, offset_);
     if (got < 0) return errno;
     if (got == 0) break;  // cut short since the step began: the next step sees it
-    char* const start = block - carried_;
-    std::memcpy(start, carry_.data(), carried_);
+    carry_.FeedBlock(finder_, block, static_cast<std::size_t>(got), false);
     const char* const end = block + got;
-    const char* const rest = finder_.Feed(start, end, false);
-    carried_ = static_cast<std::size_t>(end - rest);
-    std::memcpy(carry_.data(), rest, carried_);
     offset_ += static_cast<std::uint64_t>(got);
     const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(got), kLastBytesKept);
     lastBytes_.append(end - kept, kept);
@@ -221,9 +216,9 @@ void GrowingLogScan::Take(const FrameRecord& frame) {
 void GrowingLogScan::BringUpReport() {
   const std::string reportPath = TlmPath(logPath_);
   reportState_ = ReportState::Writing;
-  if (IsTheLog(logPath_, reportPath)) {
+  if (std::optional<ScanError> refusal = RefusalOfReport(logPath_, reportPath)) {
     reportState_ = ReportState::Stopped;
-    step_.reportError = ScanError{ScanError::File::Report, ScanError::Kind::Refused, reportPath, 0};
+    step_.reportError = std::move(refusal);
     return;
   }
   const std::optional<ReportLeft> left = std::exchange(reportLeft_, std::nullopt);

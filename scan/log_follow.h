@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,12 @@
 #include "tlm_report.h"
 
 namespace tolvane {
+
+// How a follower of a growing log paces itself: it looks at the log this often, and reads what
+// the log gained in steps of at most this many bytes, so that it can stop or let other work in
+// between.
+inline constexpr std::chrono::milliseconds kFollowLookInterval{100};
+inline constexpr std::size_t kFollowStepBytes = std::size_t{8} << 20;
 
 // Reads a log that is still being written. It takes up where a scan of the log ended, or starts
 // at the log's start, and each time it is asked reads only the bytes added since, handing the
@@ -103,8 +110,7 @@ class GrowingLogScan {
   LineTimeReader scanTimes_;  // where the scan taken up left its reading of line times
 
   FrameLineFinder<TakeFrame> finder_{TakeFrame{this}};
-  std::array<char, kFeedCarryMax> carry_{};
-  std::size_t carried_ = 0;
+  FeedCarry carry_;
   std::unique_ptr<char[]> block_;
   // The last bytes read, looked at again before reading on: a log rewritten from its start
   // rarely gives them back.

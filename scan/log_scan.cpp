@@ -31,8 +31,7 @@ ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progr
   std::uint64_t bytesRead = 0;
   BlockReader reader(log, kScanBlockBytes, kFeedCarryMax,
                      [&] { return !progress || progress(bytesRead, log.Size()); });
-  char carry[kFeedCarryMax];
-  std::size_t carried = 0;
+  FeedCarry carry;
   for (bool first = true;; first = false) {
     const BlockReader::Block block = reader.Next();
     if (block.size < 0) {
@@ -43,13 +42,8 @@ ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progr
     }
     if (first) onFirstBlock();
     const bool atEnd = block.size == 0;
-    char* const start = block.data - carried;
-    std::memcpy(start, carry, carried);
-    const char* const end = block.data + block.size;
-    const char* const rest = finder.Feed(start, end, atEnd);
+    carry.FeedBlock(finder, block.data, static_cast<std::size_t>(block.size), atEnd);
     if (atEnd) return {.bytesRead = bytesRead};
-    carried = static_cast<std::size_t>(end - rest);
-    std::memcpy(carry, rest, carried);
     bytesRead += static_cast<std::uint64_t>(block.size);
     if (progress && !progress(bytesRead, log.Size())) {
       return {.how = ReadEnd::How::Cancelled, .bytesRead = bytesRead};
@@ -73,11 +67,8 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
   const auto beginReport = [&] {
     if (!options.writeReport) return;
     result.reportPath = TlmPath(logPath);
-    if (IsTheLog(logPath, result.reportPath)) {
-      result.reportError = {ScanError::File::Report, ScanError::Kind::Refused, result.reportPath};
-    } else {
-      report.BeginTlmReport(result.reportPath);
-    }
+    result.reportError = RefusalOfReport(logPath, result.reportPath);
+    if (!result.reportError) report.BeginTlmReport(result.reportPath);
   };
   std::size_t frames = 0;
   FrameLineFinder finder([&](const FrameRecord& frame) {

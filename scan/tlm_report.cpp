@@ -43,6 +43,12 @@ std::string TlmPath(std::string_view logPath) {
   return PathBesideLog(logPath, ".tlm");
 }
 
+std::optional<ScanError> RefusalOfReport(const std::string& logPath,
+                                         const std::string& reportPath) {
+  if (!IsTheLog(logPath, reportPath)) return std::nullopt;
+  return ScanError{ScanError::File::Report, ScanError::Kind::Refused, reportPath, 0};
+}
+
 std::string TlmHeader() {
   std::string header(kProgramTitle);
   header += "   ";

@@ -16,6 +16,10 @@ namespace tolvane {
 // log.
 std::string TlmPath(std::string_view logPath);
 
+// A report at `reportPath` would replace the log at `logPath` itself: the refusal to write it,
+// else nothing.
+std::optional<ScanError> RefusalOfReport(const std::string& logPath, const std::string& reportPath);
+
 // The three header lines, CRLF-terminated.
 std::string TlmHeader();
 
