@@ -31,7 +31,7 @@
 
 #include "bench_support.h"
 #include "form1.h"
-#include "log_watch.h"
+#include "log_follower.h"
 #include "scan/log_follow.h"
 
 namespace {
@@ -130,7 +130,7 @@ void TimeAppends(const QString& folder, const QString& bigLog, bool writeReport)
   std::filesystem::copy_file(bigLog.toStdString(), log.toStdString(),
                              std::filesystem::copy_options::overwrite_existing);
   const std::unique_ptr<Form1> window = OpenInWindow(log, writeReport);
-  auto* watch = window->findChild<tolvane::LogWatch*>();
+  auto* watch = window->findChild<tolvane::LogFollower*>();
   const std::size_t framesBefore = window->Frames().FrameCount();
   std::vector<double> walls, cpus;
   for (int i = 0; i < 40; ++i) {

@@ -130,7 +130,7 @@ void TimeChartExploration(Form1& window, double scanSeconds) {
                        }),
               1);
   PrintTiming("zoom or pan redraw", TimeZoomAndPan(plot), 16);
-  const std::vector<float>& values = chart->Series().Values();
+  const tolvane::ChannelValues& values = chart->Series().Values();
   const Milliseconds statistics =
       TimeEach(11, [&](int) { (void)tolvane::MeasureRows(values, 1, values.size()); });
   std::printf("%-32s median %7.2f ms, %.3f of the scan (part of each channel switch above)\n",

@@ -1,10 +1,10 @@
-#include "log_watch.h"
+#include "log_follower.h"
 
 #include <QFile>
 #include <QTime>
 #include <utility>
 
-#include "log_session.h"
+#include "log_document.h"
 #include "scan_messages.h"
 
 namespace tolvane {
@@ -16,22 +16,18 @@ QString AtNow(const QString& what) {
 
 }  // namespace
 
-LogWatch::LogWatch(LogSession& session, char decimalSeparator, std::function<bool()> windowBusy,
-                   QObject* parent)
-    : QObject(parent),
-      session_(session),
-      decimalSeparator_(decimalSeparator),
-      windowBusy_(std::move(windowBusy)) {
-  look_.setInterval(kLookInterval);
-  connect(&look_, &QTimer::timeout, this, &LogWatch::ReadNow);
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogWatch::ReadNow);
+LogFollower::LogFollower(LogDocument& document, QObject* parent)
+    : QObject(parent), document_(document) {
+  look_.setInterval(kFollowLookInterval);
+  connect(&look_, &QTimer::timeout, this, &LogFollower::ReadNow);
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::ReadNow);
   readOn_.setSingleShot(true);
-  connect(&readOn_, &QTimer::timeout, this, &LogWatch::ReadNow);
+  connect(&readOn_, &QTimer::timeout, this, &LogFollower::ReadNow);
 }
 
-LogWatch::~LogWatch() = default;
+LogFollower::~LogFollower() = default;
 
-void LogWatch::SetFollowing(bool on) {
+void LogFollower::SetFollowing(bool on) {
   following_ = on;
   if (on) {
     Start();
@@ -41,12 +37,12 @@ void LogWatch::SetFollowing(bool on) {
   Tell({});
 }
 
-void LogWatch::SetWriteReport(bool on) {
+void LogFollower::SetWriteReport(bool on) {
   writeReport_ = on;
   if (scan_) scan_->SetWriteReport(on && following_);
 }
 
-void LogWatch::LogOpening() {
+void LogFollower::LogOpening() {
   ++opens_;
   opening_ = true;
   trouble_ = Trouble::None;
@@ -54,7 +50,7 @@ void LogWatch::LogOpening() {
   scan_.reset();
 }
 
-void LogWatch::LogOpened() {
+void LogFollower::LogOpened() {
   opening_ = false;
   Tell(std::exchange(reopenNote_, {}));
   Start();
@@ -62,10 +58,10 @@ void LogWatch::LogOpened() {
 
 // Follows the log the session holds, from where its scan ended or from where following it
 // stopped before.
-void LogWatch::Start() {
-  if (!following_ || opening_ || session_.Path().isEmpty()) return;
+void LogFollower::Start() {
+  if (!following_ || opening_ || document_.Path().isEmpty()) return;
   if (!scan_) {
-    const ScanResult& scan = session_.LastScan();
+    const ScanResult& scan = document_.LastScan();
     if (scan.outcome != ScanResult::Outcome::Completed) {
       Tell(scan.WasLogRead() ? QStringLiteral("Not followed: the log was not read to its end.")
                              : QStringLiteral("Not followed: the log could not be read."));
@@ -74,8 +70,8 @@ void LogWatch::Start() {
     ScanOptions options;
     options.writeReport = writeReport_;
     options.decimalSeparator = decimalSeparator_;
-    scan_ = std::make_unique<GrowingLogScan>(QFile::encodeName(session_.Path()).toStdString(), scan,
-                                             session_.ScanTarget(), options);
+    scan_ = std::make_unique<GrowingLogScan>(QFile::encodeName(document_.Path()).toStdString(),
+                                             scan, document_.FollowedFrames(), options);
   }
   scan_->SetWriteReport(writeReport_);
   look_.start();
@@ -83,18 +79,23 @@ void LogWatch::Start() {
 }
 
 // Stops watching; the reading position is kept for following the same log again.
-void LogWatch::Stop() {
+void LogFollower::Stop() {
   look_.stop();
   readOn_.stop();
   if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
   if (scan_) scan_->SetWriteReport(false);
 }
 
-void LogWatch::ReadNow() {
-  if (!scan_ || !following_ || opening_ || reading_ || windowBusy_()) return;
+// Nothing changes the frames while a log is being opened into the document or they are held.
+bool LogFollower::MayRead() const {
+  return !opening_ && !document_.FramesAreHeld();
+}
+
+void LogFollower::ReadNow() {
+  if (!scan_ || !following_ || reading_ || !MayRead()) return;
   reading_ = true;
-  const GrowingLogScan::Step step = scan_->ReadNew(kStepBytes);
-  if (step.reportError) emit reportFailed(ScanErrorMessage(*step.reportError));
+  const GrowingLogScan::Step step = scan_->ReadNew(kFollowStepBytes);
+  if (step.reportError) emit document_.reportFailed(ScanErrorMessage(*step.reportError));
   switch (step.change) {
     case GrowingLogScan::Change::None:
     case GrowingLogScan::Change::Grew:
@@ -102,10 +103,7 @@ void LogWatch::ReadNow() {
       trouble_ = Trouble::None;
       WatchFile();
       if (step.more) readOn_.start(0);
-      if (step.firstFrame != 0) {
-        session_.FramesFollowed(step.firstFrame, scan_->ReportPath());
-        emit framesTaken(step.firstFrame);
-      }
+      if (step.firstFrame != 0) document_.FramesFollowed(step.firstFrame, scan_->ReportPath());
       break;
     case GrowingLogScan::Change::Missing:
       trouble_ = Trouble::Missing;
@@ -128,36 +126,36 @@ void LogWatch::ReadNow() {
 }
 
 // A watcher lets go of a file that was removed or renamed; the clock looks on meanwhile.
-void LogWatch::WatchFile() {
-  if (watcher_.files().isEmpty()) watcher_.addPath(session_.Path());
+void LogFollower::WatchFile() {
+  if (watcher_.files().isEmpty()) watcher_.addPath(document_.Path());
 }
 
-void LogWatch::Tell(const QString& note) {
+void LogFollower::Tell(const QString& note) {
   if (note == note_) return;
   note_ = note;
-  emit noteChanged();
+  emit document_.followNoteChanged();
 }
 
-// Asks for the log to be opened again once this step is over, unless another log is opened
+// Asks for the log to be read again once this step is over, unless another log is opened
 // first.
-void LogWatch::ReopenSoon(const QString& note) {
-  const QString path = session_.Path();
+void LogFollower::ReopenSoon(const QString& note) {
+  const QString path = document_.Path();
   const std::size_t opens = opens_;
   Stop();
   scan_.reset();
   QTimer::singleShot(0, this, [this, path, note, opens] { AskToReopen(path, note, opens); });
 }
 
-// Asks for the reopen once the window is free to open a log.
-void LogWatch::AskToReopen(const QString& path, const QString& note, std::size_t opens) {
-  if (opens != opens_ || opening_) return;
-  if (windowBusy_()) {
-    QTimer::singleShot(kLookInterval, this,
+// Asks for the log to be read again once the frames may be replaced.
+void LogFollower::AskToReopen(const QString& path, const QString& note, std::size_t opens) {
+  if (opens != opens_ || opening_ || path != document_.Path()) return;
+  if (!MayRead()) {
+    QTimer::singleShot(kFollowLookInterval, this,
                        [this, path, note, opens] { AskToReopen(path, note, opens); });
     return;
   }
   reopenNote_ = note;
-  emit reopenWanted(path);
+  emit document_.readAgainNeeded();
 }
 
 }  // namespace tolvane

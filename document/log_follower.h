@@ -4,31 +4,28 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 
 #include "scan/log_follow.h"
 
 namespace tolvane {
 
-class LogSession;
+class LogDocument;
 
-// Follows the open log while "Follow Log" is on: it watches the log's file and, when the log has
-// grown, reads only the new bytes into the session's frame store (and its report, while "Write
-// TLM File" is on), then tells the window which frames are new. A log that shrinks, is replaced
-// or disappears is asked to be opened again from its start once it is there.
+// Follows a document's log while "Follow Log" is on: it watches the log's file and, when the log
+// has grown, reads only the new bytes into the document's frames (and its report, while "Write
+// TLM File" is on); the document then tells its views which frames are new. A log that shrinks,
+// is replaced or disappears is asked to be read again from its start once it is there.
 //
-// It reads on the window's thread, between the window's events, and never while a log is being
-// opened or the window is busy (`windowBusy`): a scan or an export then uses the frame store.
-class LogWatch : public QObject {
+// It reads on the document's thread, between events, and never while a log is being opened into
+// the document or its frames are held for readers on other threads.
+class LogFollower : public QObject {
   Q_OBJECT
 
  public:
-  LogWatch(LogSession& session, char decimalSeparator, std::function<bool()> windowBusy,
-           QObject* parent = nullptr);
-  ~LogWatch() override;
+  LogFollower(LogDocument& document, QObject* parent);
+  ~LogFollower() override;
 
   void SetFollowing(bool on);
   void SetWriteReport(bool on);
@@ -36,7 +33,7 @@ class LogWatch : public QObject {
 
   // A log is being opened: nothing is read meanwhile, and the log followed so far is let go.
   void LogOpening();
-  // The open has ended: the log the session now holds is followed, when it was read whole.
+  // The open has ended: the log the document now holds is followed, when it was read whole.
   void LogOpened();
 
   // Reads what the log gained, as a change seen by the watcher or the clock does.
@@ -45,24 +42,8 @@ class LogWatch : public QObject {
   // What the user should know about following the log; empty when all is well.
   const QString& Note() const { return note_; }
 
-  // Watchers miss some changes (and cannot watch every file system): the log is also looked at
-  // this often.
-  static constexpr std::chrono::milliseconds kLookInterval{150};
-  // A log that gained more is read in steps of this size, with the window's events in between.
-  static constexpr std::size_t kStepBytes = std::size_t{8} << 20;
-
- signals:
-  // Frames from `firstFrame` on were added to the session's store, or changed; the session
-  // knows.
-  void framesTaken(std::size_t firstFrame);
-  // The log must be opened again from its start (the note after the open tells the user why).
-  void reopenWanted(const QString& path);
-  // Note() changed.
-  void noteChanged();
-  // The report could not be written further.
-  void reportFailed(const QString& message);
-
  private:
+  bool MayRead() const;
   void Start();
   void Stop();
   void WatchFile();
@@ -70,9 +51,8 @@ class LogWatch : public QObject {
   void ReopenSoon(const QString& note);
   void AskToReopen(const QString& path, const QString& note, std::size_t opens);
 
-  LogSession& session_;
-  char decimalSeparator_;
-  std::function<bool()> windowBusy_;
+  LogDocument& document_;
+  char decimalSeparator_ = '.';
   bool following_ = false;
   bool writeReport_ = true;
   bool opening_ = false;

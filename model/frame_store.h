@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -54,6 +55,14 @@ class FrameStore {
   FrameTime Time(std::size_t number) const {
     const std::size_t index = number - 1;
     return TimeColumn(chunks_[index / kChunkFrames].get())[index % kChunkFrames];
+  }
+
+  // The values of `channel` from frame index `index` (from 0) to the end of the run of frames
+  // held side by side with it: `length` gets the run's length.
+  const float* ValueRun(std::size_t index, std::size_t channel, std::size_t& length) const {
+    const std::size_t chunkEnd = (index / kChunkFrames + 1) * kChunkFrames;
+    length = std::min(chunkEnd, count_) - index;
+    return ColumnHolding(index, channel) + index % kChunkFrames;
   }
 
   // One channel's values, read frame after frame: a frame in the same chunk as the one read

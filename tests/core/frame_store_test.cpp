@@ -1,8 +1,12 @@
 #include "model/frame_store.h"
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "model/frame_views.h"
 #include "model/text_forms.h"
 
 namespace tolvane {
@@ -94,6 +98,55 @@ TEST(FrameStoreTest, ClearForgetsEveryFrame) {
   EXPECT_TRUE(store.List().empty());
   store.Append(FrameWithSolarCharge(7));
   EXPECT_EQ(store.Frame(1).Values[0], 7.0f);
+}
+
+// A view reads the frames the store held when it was made, in runs that end where the store's
+// chunks end, and keeps the store it reads alive.
+TEST(FrameViewsTest, ChannelValuesReadTheirFramesInRunsAcrossChunks) {
+  auto store = std::make_shared<FrameStore>();
+  const std::size_t frames = 2 * FrameStore::kChunkFrames + 5;
+  for (std::size_t k = 1; k <= frames; ++k)
+    store->Append(FrameWithSolarCharge(static_cast<float>(k)));
+  const ChannelValues values(store, 0);
+  store->Append(FrameWithSolarCharge(0));  // after the view was made
+  store.reset();
+  ASSERT_EQ(values.size(), frames);
+  EXPECT_EQ(values[frames - 1], static_cast<float>(frames));
+  const std::size_t first = FrameStore::kChunkFrames - 3;
+  std::vector<float> read;
+  std::vector<std::size_t> runs;
+  values.ForEachRun(first, frames + 10, [&](const float* begin, const float* end) {
+    read.insert(read.end(), begin, end);
+    runs.push_back(static_cast<std::size_t>(end - begin));
+  });
+  EXPECT_EQ(runs, (std::vector<std::size_t>{3, FrameStore::kChunkFrames, 5}));
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] != static_cast<float>(first + i + 1)) FAIL() << "value " << first + i;
+  }
+}
+
+// A frame's key is its number; keys are found by halving, the nearest of two as near is the
+// later.
+TEST(FrameViewsTest, FrameKeysAreFrameNumbersFoundByHalving) {
+  auto store = std::make_shared<FrameStore>();
+  for (int k = 0; k < 10; ++k) store->Append(FrameWithSolarCharge(0));
+  const FrameKeys keys(store);
+  EXPECT_EQ(keys[0], 1.0);
+  EXPECT_EQ(keys[9], 10.0);
+  const struct {
+    double key;
+    std::size_t firstNotBelow, firstAbove, nearest;
+  } cases[] = {
+      {-3, 0, 0, 0}, {1, 0, 1, 0},   {2.5, 2, 2, 2},  {2.4, 2, 2, 1},
+      {7, 6, 7, 6},  {10, 9, 10, 9}, {42, 10, 10, 9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys.FirstNotBelow(c.key), c.firstNotBelow) << c.key;
+    EXPECT_EQ(keys.FirstAbove(c.key), c.firstAbove) << c.key;
+    EXPECT_EQ(keys.Nearest(c.key), c.nearest) << c.key;
+  }
+  EXPECT_EQ(FrameKeys::FrameAt(4), 5u);
+  EXPECT_EQ(FrameKeys::IndexOfFrame(5), 4u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "model/text_forms.h"
 #include "scan/tlm_report.h"
 #include "tests/support/same_bytes.h"
 #include "window_fixture.h"

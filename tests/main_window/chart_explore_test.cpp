@@ -180,7 +180,7 @@ TEST(ValueStatisticsTest, CountsTheFiniteValuesAndLeavesTheOthersOut) {
     }
   }
   EXPECT_EQ(MeasureRows(values, 1, 10).RowCount(), 0u);  // beyond the rows: nothing measured
-  EXPECT_EQ(MeasureRows({}, 1, 0).RowCount(), 0u);
+  EXPECT_EQ(MeasureRows(std::vector<float>{}, 1, 0).RowCount(), 0u);
 }
 
 // Rows a followed log gained are measured alone and joined to what was measured before: the
@@ -565,6 +565,36 @@ TEST_F(ChartExploreTest, FollowingALogKeepsTheStatisticsAndTheChartWindowUpToDat
              "chart window, Battery 1");
   // The window showed every frame, and still does.
   EXPECT_EQ(chartWindow.Plot().xAxis->range(), QCPRange(0.5, 45.5));
+}
+
+// The main chart and the chart window follow added frames by one rule: a view of the last
+// frames moves along with the frames added, a view of others stays.
+TEST_F(ChartExploreTest, ChartsZoomedToTheirEndMoveAlongAndOthersStay) {
+  const struct {
+    const char* log;
+    double first, last;            // the view of 30 frames
+    double firstAfter, lastAfter;  // after 5 frames were added
+  } cases[] = {{"end.txt", 20.5, 30.5, 25.5, 35.5}, {"middle.txt", 5.5, 15.5, 5.5, 15.5}};
+  std::string gained;
+  for (std::size_t k = 31; k <= 35; ++k) gained += ChatterLine(k) + FrameLine(NumberedFrame(k));
+  for (const auto& c : cases) {
+    const QString log = WriteLog(QString::fromLatin1(c.log), NumberedLog(30));
+    Open(log);
+    Action("MenuChartWindow")->trigger();
+    ChartWindow& chartWindow = *Explorer().Window();
+    Zoom(c.first, c.last);
+    chartWindow.Plot().xAxis->setRange(c.first, c.last);
+    Action("FollowLog")->setChecked(true);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(gained.data(), static_cast<qint64>(gained.size()));
+    file.close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Selector()->count() == 35; }));
+    Action("FollowLog")->setChecked(false);
+    EXPECT_EQ(Chart()->Visible().firstRow, c.firstAfter) << c.log;
+    EXPECT_EQ(Chart()->Visible().lastRow, c.lastAfter) << c.log;
+    EXPECT_EQ(chartWindow.Plot().xAxis->range(), QCPRange(c.firstAfter, c.lastAfter)) << c.log;
+  }
 }
 
 }  // namespace

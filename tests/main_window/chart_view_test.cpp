@@ -14,6 +14,7 @@
 
 #include "chart/chart_grid.h"
 #include "chart_mouse.h"
+#include "test_logs.h"
 
 namespace tolvane {
 
@@ -24,6 +25,8 @@ void PrintTo(const VisibleRange& range, std::ostream* out) {
 
 namespace {
 
+using testing::AppendValues;
+using testing::StoreOfValues;
 using testing::TurnWheel;
 
 // A chart on the screen whose row r holds r times a step, drawn.
@@ -35,13 +38,16 @@ class ChartViewTest : public ::testing::Test {
     Fill(10, 10);
   }
 
+  // Rows 1 to `rows` hold the values `step`, 2 * `step`, ...
+  static std::vector<float> Steps(std::size_t first, std::size_t last, std::size_t step) {
+    std::vector<float> values;
+    for (std::size_t row = first; row <= last; ++row)
+      values.push_back(static_cast<float>(row * step));
+    return values;
+  }
   void FillWithoutDrawing(std::size_t rows, std::size_t step) {
-    grid_.SetRowCount(rows);
-    for (std::size_t row = 1; row <= rows; ++row) {
-      grid_.SetCurrentRow(row);
-      grid_.SetCurrentColumn(1);
-      grid_.SetCellData(std::to_string(row * step));
-    }
+    store_ = StoreOfValues(Steps(1, rows, step));
+    grid_.SetColumn(ChannelValues(store_, 0), FrameKeys(store_));
   }
   void Fill(std::size_t rows, std::size_t step) {
     FillWithoutDrawing(rows, step);
@@ -67,6 +73,7 @@ class ChartViewTest : public ::testing::Test {
     return std::abs(grid_.Plot().yAxis->pixelToCoord(1) - grid_.Plot().yAxis->pixelToCoord(0));
   }
 
+  std::shared_ptr<FrameStore> store_;
   ChartGrid grid_;
 };
 
@@ -157,11 +164,8 @@ TEST_F(ChartViewTest, AddedRowsKeepAChosenViewUnlessItShowedTheLastRow) {
     Fill(10, 10);
     if (c.chosen) grid_.SetVisibleRange(*c.chosen);
     QSignalSpy told(&grid_, &ChartGrid::visibleRangeChanged);
-    grid_.AddRows(5);
-    for (std::size_t row = 11; row <= 15; ++row) {
-      grid_.SetCurrentRow(row);
-      grid_.SetCellData(std::to_string(row * 10));
-    }
+    AppendValues(*store_, Steps(11, 15, 10));
+    grid_.GrowColumn(ChannelValues(store_, 0), FrameKeys(store_));
     grid_.Redraw();
     const VisibleRange view = grid_.Visible();
     EXPECT_EQ(view.firstRow, c.after.firstRow) << c.what;

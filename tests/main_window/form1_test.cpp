@@ -240,7 +240,8 @@ TEST_F(Form1Test, ACommaLocaleWritesValuesWithAComma) {
 
   EXPECT_EQ(ValueBox(1), "12,3");
   ClickChannel(1);
-  EXPECT_EQ(Chart()->CellValue(1), 12.3f);  // the chart read '12,3' as a number
+  EXPECT_EQ(Chart()->CellValue(1), 12.3f);
+  EXPECT_EQ(Chart()->CellText(1), "12,3");  // the cell as the window writes the value
   EXPECT_NE(ReadFile(PathIn("pass.tlm")).find("Battery 1          12,3V\r\n"), std::string::npos);
 }
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "log_watch.h"
+#include "log_follower.h"
 #include "scan/log_scan.h"
 #include "tests/support/same_bytes.h"
 #include "window_fixture.h"
@@ -90,7 +90,7 @@ TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewSt
 
   // A frame whose line is not ended yet waits for its line end.
   Append(ChatterLine(10) + FrameLine(NumberedFrame(10)).substr(0, 60));
-  window_.findChild<LogWatch*>()->ReadNow();  // as the watcher would on the change
+  window_.findChild<LogFollower*>()->ReadNow();  // as the watcher would on the change
   EXPECT_EQ(Selector()->count(), 9);
   Append(FrameLine(NumberedFrame(10)).substr(60) + Frames(11, 11));
   ASSERT_TRUE(WaitForFrames(11));
@@ -130,7 +130,7 @@ TEST_F(LogWatchTest, TurningFollowOnReadsWhatTheLogGainedAndOffStopsReading) {
   ASSERT_TRUE(WaitForFrames(4));
   Follow(false);
   Append(Frames(5, 5));
-  window_.findChild<LogWatch*>()->ReadNow();  // as the watcher would on the change
+  window_.findChild<LogFollower*>()->ReadNow();  // as the watcher would on the change
   EXPECT_EQ(Selector()->count(), 4);
   Follow(true);
   ASSERT_TRUE(WaitForFrames(5));

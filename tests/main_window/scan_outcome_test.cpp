@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <QSignalSpy>
+
+#include "log_document.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -109,8 +112,8 @@ TEST_F(ScanOutcomeTest, AFailedScanLeavesTheReportOfTheFramesInView) {
 }
 
 // A scan that failed after it began a report of the same name as the report of the frames held
-// has overwritten it: the session no longer offers that report as theirs.
-TEST(LogSessionTest, ForgetsTheHeldReportThatAFailedScanOverwrote) {
+// has overwritten it: the document no longer offers that report as theirs.
+TEST(LogDocumentTest, ForgetsTheHeldReportThatAFailedScanOverwrote) {
   const auto scanned = [](ScanResult::Outcome outcome, const char* report) {
     ScanResult result;
     result.outcome = outcome;
@@ -118,13 +121,15 @@ TEST(LogSessionTest, ForgetsTheHeldReportThatAFailedScanOverwrote) {
     return result;
   };
   using Outcome = ScanResult::Outcome;
-  LogSession session;
-  session.ScanEnded("/logs/pass.txt", scanned(Outcome::Completed, "/logs/pass.tlm"));
-  session.ScanEnded("/logs/other.txt", scanned(Outcome::LogFailed, "/logs/other.tlm"));
-  EXPECT_EQ(session.HeldScan().reportPath, "/logs/pass.tlm");
-  session.ScanEnded("/logs/pass.log", scanned(Outcome::LogFailed, "/logs/pass.tlm"));
-  EXPECT_EQ(session.Path(), "/logs/pass.txt");
-  EXPECT_TRUE(session.HeldScan().reportPath.empty());
+  LogDocument document;
+  QSignalSpy replaced(&document, &LogDocument::framesReplaced);
+  document.ScanEnded("/logs/pass.txt", scanned(Outcome::Completed, "/logs/pass.tlm"), {});
+  document.ScanEnded("/logs/other.txt", scanned(Outcome::LogFailed, "/logs/other.tlm"), {});
+  EXPECT_EQ(document.HeldScan().reportPath, "/logs/pass.tlm");
+  document.ScanEnded("/logs/pass.log", scanned(Outcome::LogFailed, "/logs/pass.tlm"), {});
+  EXPECT_EQ(document.Path(), "/logs/pass.txt");
+  EXPECT_TRUE(document.HeldScan().reportPath.empty());
+  EXPECT_EQ(replaced.count(), 1) << "only a scan that read its log replaces the frames";
 }
 
 }  // namespace

@@ -57,4 +57,18 @@ std::string ReadFile(const QString& path) {
   return file.readAll().toStdString();
 }
 
+void AppendValues(FrameStore& store, const std::vector<float>& values) {
+  for (const float value : values) {
+    FrameRecord frame;
+    frame.Values[0] = value;
+    store.Append(frame);
+  }
+}
+
+std::shared_ptr<FrameStore> StoreOfValues(const std::vector<float>& values) {
+  auto store = std::make_shared<FrameStore>();
+  AppendValues(*store, values);
+  return store;
+}
+
 }  // namespace tolvane::testing

@@ -3,7 +3,11 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "model/frame_store.h"
 
 namespace tolvane::testing {
 
@@ -29,6 +33,10 @@ FrameFields NumberedFrame(std::size_t k);
 
 // A log of `frames` numbered frames, every third line station chatter.
 std::string NumberedLog(std::size_t frames);
+
+// Appends a frame to `store` for each value, holding the value in channel 0.
+void AppendValues(FrameStore& store, const std::vector<float>& values);
+std::shared_ptr<FrameStore> StoreOfValues(const std::vector<float>& values);
 
 void WriteFile(const QString& path, const std::string& bytes);
 std::string ReadFile(const QString& path);

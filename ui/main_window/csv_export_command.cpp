@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "log_session.h"
+#include "log_document.h"
 #include "scan_messages.h"
 #include "user_dialogs.h"
 
@@ -18,28 +18,29 @@ namespace tolvane {
 CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExporter exporter)
     : window_(window), dialogs_(dialogs), exporter_(std::move(exporter)), work_(window) {}
 
-void CsvExportCommand::Run(const LogSession& session) {
+void CsvExportCommand::Run(LogDocument& document) {
   const QString offered = QFile::decodeName(
-      QByteArray::fromStdString(CsvPath(QFile::encodeName(session.Path()).toStdString())));
+      QByteArray::fromStdString(CsvPath(QFile::encodeName(document.Path()).toStdString())));
   const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
   if (csvPath.isEmpty()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const CsvResult result = Export(session, csvPath);
+  const CsvResult result = Export(document, csvPath);
   QGuiApplication::restoreOverrideCursor();
   if (result.outcome == CsvResult::Outcome::Failed) {
     dialogs_.WarnExportFailed(window_, CsvExportMessage(result));
   }
 }
 
-CsvResult CsvExportCommand::Export(const LogSession& session, const QString& csvPath) {
+CsvResult CsvExportCommand::Export(LogDocument& document, const QString& csvPath) {
   const std::string path = QFile::encodeName(csvPath).toStdString();
-  const std::string logPath = QFile::encodeName(session.Path()).toStdString();
+  const std::string logPath = QFile::encodeName(document.Path()).toStdString();
+  const LogDocument::FramesHeld held(document);  // the export's threads read them
   CsvResult result;
   work_.Run(QStringLiteral("Writing %1").arg(QFileInfo(csvPath).fileName()),
             [&](const WorkProgress& progress) {
               // An export that throws has removed its temporary file on the way out.
               try {
-                result = exporter_(session.Frames(), path, logPath, progress);
+                result = exporter_(document.Frames(), path, logPath, progress);
               } catch (const std::exception& error) {
                 result.outcome = CsvResult::Outcome::Failed;
                 result.path = path;

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace tolvane {
 
-class LogSession;
+class LogDocument;
 class UserDialogs;
 
 using CsvExporter = std::function<CsvResult(const FrameStore&, const std::string& csvPath,
@@ -31,10 +31,11 @@ class CsvExportCommand {
   // While the export runs, its threads read the frame store.
   bool Running() const { return work_.Running(); }
 
-  void Run(const LogSession& session);
+  // Exports the document's frames; they do not change until the export has ended.
+  void Run(LogDocument& document);
 
  private:
-  CsvResult Export(const LogSession& session, const QString& csvPath);
+  CsvResult Export(LogDocument& document, const QString& csvPath);
 
   QWidget* window_;
   UserDialogs& dialogs_;

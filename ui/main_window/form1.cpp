@@ -19,13 +19,12 @@
 #include <optional>
 
 #include "chart/chart_explorer.h"
-#include "chart/chart_fill.h"
 #include "chart/chart_grid.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
 #include "frame_navigator.h"
+#include "log_document.h"
 #include "log_drop.h"
-#include "log_watch.h"
 #include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "scan_messages.h"
@@ -66,6 +65,16 @@ QLabel* MakePicture(QWidget* parent, const QSize& size) {
   return picture;
 }
 
+// A command's keys: the one it has always had, which the menu shows, then the platform's
+// standard keys for it.
+void SetShortcuts(QAction* action, const QKeySequence& own, QKeySequence::StandardKey standard) {
+  QList<QKeySequence> keys{own};
+  for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
+    if (!keys.contains(key)) keys.push_back(key);
+  }
+  action->setShortcuts(keys);
+}
+
 // Styles whose combo box pops up as a menu measure every entry before showing it; a drop-down
 // list measures only the rows it shows, whatever the frame count.
 class DropDownListStyle : public QProxyStyle {
@@ -84,6 +93,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       dialogs_(std::move(dialogs)),
       scanRunner_(this, std::move(scanner)),
       csvExport_(this, *dialogs_),
+      document_(new LogDocument(this)),
       separator_(SystemDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
   setWindowIcon(ProgramIcon());
@@ -93,8 +103,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
   setFont(FormFont(8.25));
   BuildControls();
   frameNavigator_ = new FrameNavigator(frameSelector_, *dialogs_, this);
-  logWatch_ = new LogWatch(
-      session_, separator_, [this] { return IsBusy(); }, this);
+  document_->SetDecimalSeparator(separator_);
   BuildMenus();
   ConnectControls();
   SetTabOrder();
@@ -110,9 +119,12 @@ Form1::~Form1() = default;
 void Form1::SetDecimalSeparator(char separator) {
   separator_ = separator;
   chart_->SetDecimalSeparator(separator);
-  logWatch_->SetDecimalSeparator(separator);
+  document_->SetDecimalSeparator(separator);
   chartExplorer_->SetDecimalSeparator(separator);
-  session_.ForgetChart();
+}
+
+const FrameStore& Form1::Frames() const {
+  return document_->Frames();
 }
 
 // Menu titles carry '&' before the letter that opens them with Alt; the captions shown stay
@@ -122,20 +134,20 @@ void Form1::BuildMenus() {
   file->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file->addAction(QStringLiteral("Open Text File"));
   open->setObjectName(QStringLiteral("MenuTextFileOpen"));
-  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  SetShortcuts(open, QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence::Open);
   connect(open, &QAction::triggered, this, &Form1::OpenTextFile);
   reload_ = file->addAction(QStringLiteral("Reload"));
   reload_->setObjectName(QStringLiteral("MenuFileReload"));
-  reload_->setShortcut(QKeySequence(Qt::Key_F5));
+  SetShortcuts(reload_, QKeySequence(Qt::Key_F5), QKeySequence::Refresh);
   connect(reload_, &QAction::triggered, this, &Form1::ReloadLog);
   exportCsv_ = file->addAction(QString::fromUtf8("Export CSV\u2026"));
   exportCsv_->setObjectName(QStringLiteral("MenuFileExportCsv"));
   exportCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-  connect(exportCsv_, &QAction::triggered, this, [this] { csvExport_.Run(session_); });
+  connect(exportCsv_, &QAction::triggered, this, [this] { csvExport_.Run(*document_); });
   file->addAction(frameNavigator_->GoToFrameAction());
   QAction* exit = file->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
-  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  SetShortcuts(exit, QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit);
   connect(exit, &QAction::triggered, qApp, [] {
     QApplication::closeAllWindows();
     QCoreApplication::quit();
@@ -147,11 +159,11 @@ void Form1::BuildMenus() {
   writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
   writeTlmFile_->setCheckable(true);
   writeTlmFile_->setChecked(true);
-  connect(writeTlmFile_, &QAction::toggled, logWatch_, &LogWatch::SetWriteReport);
+  connect(writeTlmFile_, &QAction::toggled, document_, &LogDocument::SetWriteReport);
   followLog_ = settings->addAction(QStringLiteral("Follow Log"));
   followLog_->setObjectName(QStringLiteral("FollowLog"));
   followLog_->setCheckable(true);
-  connect(followLog_, &QAction::toggled, logWatch_, &LogWatch::SetFollowing);
+  connect(followLog_, &QAction::toggled, document_, &LogDocument::SetFollowing);
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("MnuView"));
@@ -275,18 +287,21 @@ void Form1::ConnectControls() {
   connect(frameList_, &FrameListModel::rowsInserted, this, &Form1::EnableLogCommands);
   EnableLogCommands();
   new LogDropTarget(*this, *dialogs_);
-  connect(logWatch_, &LogWatch::framesTaken, this, &Form1::ShowFollowedFrames);
-  connect(logWatch_, &LogWatch::noteChanged, this, &Form1::ShowHeldLogInPathBox);
-  connect(logWatch_, &LogWatch::reopenWanted, this, &Form1::OpenLog);
-  connect(logWatch_, &LogWatch::reportFailed, this,
+  // The window is a view of the document: it shows what the document tells it.
+  connect(document_, &LogDocument::framesReplaced, this, &Form1::FinishScan);
+  connect(document_, &LogDocument::framesAdded, this, &Form1::ShowFollowedFrames);
+  connect(document_, &LogDocument::followNoteChanged, this, &Form1::ShowHeldLogInPathBox);
+  connect(document_, &LogDocument::readAgainNeeded, this, &Form1::ReloadLog);
+  connect(document_, &LogDocument::reportFailed, this,
           [this](const QString& message) { dialogs_->WarnReportFailed(this, message); });
-  chartExplorer_ = new ChartExplorer(*chart_, *chartFrame_, session_, *dialogs_);
+  chartExplorer_ = new ChartExplorer(*chart_, *chartFrame_, *document_, *dialogs_);
   chartExplorer_->SetDecimalSeparator(separator_);
   connect(chartExplorer_, &ChartExplorer::frameChosen, this, &Form1::SelectFrame);
+  connect(this, &Form1::frameShown, chartExplorer_, &ChartExplorer::FrameShown);
 }
 
 void Form1::EnableLogCommands() {
-  reload_->setEnabled(!session_.Path().isEmpty());
+  reload_->setEnabled(!document_->Path().isEmpty());
   exportCsv_->setEnabled(frameList_->EntryCount() > 0);
 }
 
@@ -334,10 +349,10 @@ void Form1::ShowInPathBox(const QString& text, const QString& toolTip) {
 // The path box names the log whose frames the window holds, or says that it had none, and its
 // tooltip tells where the log's report went and what following the log met with.
 void Form1::ShowHeldLogInPathBox() {
-  const ScanResult& scan = session_.HeldScan();
-  const QString& path = session_.Path();
+  const ScanResult& scan = document_->HeldScan();
+  const QString& path = document_->Path();
   const bool foundNone = scan.outcome == ScanResult::Outcome::Completed && scan.frameCount == 0;
-  const QString& note = logWatch_->Note();
+  const QString& note = document_->FollowNote();
   const QString toolTip = LogAndReportMessage(path, scan);
   ShowInPathBox(foundNone && !path.isEmpty() ? kNoFramesMessage : path,
                 note.isEmpty() ? toolTip : toolTip + '\n' + note);
@@ -355,15 +370,16 @@ void Form1::OpenTextFile() {
 }
 
 void Form1::OpenLog(const QString& logPath) {
-  if (IsBusy()) return;  // a drop or a command queued while the store is in use
-  logWatch_->LogOpening();
+  if (IsBusy()) return;  // a drop or a command queued during another open or an export
+  opening_ = true;
+  document_->OpenBegins();
   BeginOpen(logPath);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const ScanResult result = ScanIntoSession(logPath);
-  FinishScan(result);
+  const ScanResult result = ScanIntoDocument(logPath);
   QGuiApplication::restoreOverrideCursor();
   TellScanOutcome(result, logPath);
-  logWatch_->LogOpened();
+  document_->OpenEnded();
+  opening_ = false;
 }
 
 // Failures and a cancel are told in dialogs that show their whole texts.
@@ -376,7 +392,7 @@ void Form1::TellScanOutcome(const ScanResult& result, const QString& logPath) {
 }
 
 void Form1::ReloadLog() {
-  OpenLog(session_.Path());
+  OpenLog(document_->Path());
 }
 
 void Form1::ShowFrameListEntries(std::size_t count) {
@@ -399,33 +415,36 @@ void Form1::WidenListForEntries(std::size_t count) {
   list->setMinimumWidth(textWidth + scrollBar + kItemMargins);
 }
 
-ScanResult Form1::ScanIntoSession(const QString& logPath) {
+// A scan that read its log replaces the document's frames, and the document tells the window
+// (FinishScan).
+ScanResult Form1::ScanIntoDocument(const QString& logPath) {
   const int keptEntry = frameSelector_->currentIndex();
   ShowFrameListEntries(0);
   ScanOptions options;
   options.writeReport = writeTlmFile_->isChecked();
   options.decimalSeparator = separator_;
-  ScanResult result =
-      scanRunner_.Run(QFile::encodeName(logPath).toStdString(), session_.ScanTarget(), options,
-                      QFileInfo(logPath).fileName());
-  session_.ScanEnded(logPath, std::move(result));
-  if (!session_.LastScan().WasLogRead()) RestorePreviousLog(keptEntry);
-  return session_.LastScan();
+  FrameStore frames;
+  ScanResult result = scanRunner_.Run(QFile::encodeName(logPath).toStdString(), frames, options,
+                                      QFileInfo(logPath).fileName());
+  document_->ScanEnded(logPath, std::move(result), std::move(frames));
+  if (!document_->LastScan().WasLogRead()) RestorePreviousLog(keptEntry);
+  return document_->LastScan();
 }
 
 // The log could not be read and the store still holds the previous one: so does the frame view.
 void Form1::RestorePreviousLog(int keptEntry) {
-  ShowFrameListEntries(session_.Frames().FrameCount());
+  ShowFrameListEntries(document_->FrameCount());
   frameSelector_->setCurrentIndex(keptEntry);
   ShowHeldLogInPathBox();
 }
 
-void Form1::FinishScan(const ScanResult& result) {
-  if (!result.WasLogRead()) return;
-  ShowFrameListEntries(session_.Frames().FrameCount());
+// The after-scan sequence, once the document holds the frames of the log read. Selecting the
+// first entry shows frame 1.
+void Form1::FinishScan() {
+  plotted_.reset();
+  ShowFrameListEntries(document_->FrameCount());
   if (frameList_->EntryCount() != 0) {
     frameSelector_->setCurrentIndex(0);
-    ShowFrame(EntryFrameNumber(0));
     PlotChannel(0);
   }
   SelectChannel(0);
@@ -435,7 +454,7 @@ void Form1::FinishScan(const ScanResult& result) {
 void Form1::OnFrameSelected(int entry) {
   if (entry < 0) return;
   ShowPosition(entry);
-  ShowFrame(EntryFrameNumber(entry));
+  ShowFrame(FrameOfEntry(static_cast<std::size_t>(entry)));
   QCoreApplication::processEvents();
 }
 
@@ -452,13 +471,8 @@ void Form1::SelectFrame(std::size_t frameNumber) {
   frameSelector_->setCurrentIndex(static_cast<int>(EntryOfFrame(frameNumber)));
 }
 
-// Frames are found through the frame list: an entry's text read back as a number.
-std::size_t Form1::EntryFrameNumber(int entry) const {
-  return ReadFrameNumber(frameSelector_->itemText(entry).toLatin1().toStdString());
-}
-
 void Form1::ShowFrame(std::size_t frameNumber) {
-  const FrameStore& frames = session_.Frames();
+  const FrameStore& frames = document_->Frames();
   if (frameNumber < 1 || frameNumber > frames.FrameCount()) return;
   const FrameRecord frame = frames.Frame(frameNumber);
   char text[kValueTextMax];
@@ -469,7 +483,7 @@ void Form1::ShowFrame(std::size_t frameNumber) {
   rawFrameBox_->setText(ForOneLineBox(frame.Raw()));
   rawFrameBox_->setCursorPosition(0);
   statusBox_->setText(QString::fromLatin1(frame.Status()));
-  chartExplorer_->FrameShown(frameNumber);
+  emit frameShown(frameNumber);
 }
 
 void Form1::OnChannelClicked(int channel) {
@@ -492,32 +506,22 @@ QString Form1::ChartCaption(int channel) const {
   return " " + FromCodePage(info.Name) + "[" + FromCodePage(info.Unit) + "]";
 }
 
-// The chart gets one row per frame-list entry: the frame's value as text, the entry as label.
-// Rows the chart holds already are kept: all of them when it shows the channel of these frames,
-// or those before the frames a growing log gained.
+// The chart shows the channel's values as the document holds them, one row per frame. A plot of
+// what it shows costs nothing; another channel of the same frames keeps the frames in view.
 void Form1::PlotChannel(int channel) {
   chartFrame_->setTitle(ChartCaption(channel));
-  const std::size_t rows = frameList_->EntryCount();
-  std::optional<std::size_t> held = session_.ChartRowsHeld(channel);
-  if (held == rows && chart_->RowCount() == rows) return;
-  const bool sameFrames = session_.ChartHoldsFramesOf(rows);
-  if (held && chart_->RowCount() <= rows) {
-    chart_->AddRows(rows - chart_->RowCount());
-  } else {
-    chart_->SetRowCount(rows);
-    held.reset();
-  }
-  WriteChartRows(session_.Frames(), static_cast<std::size_t>(channel), separator_, *chart_,
-                 held.value_or(0));
-  session_.ChartFilled(channel, rows);
-  chartExplorer_->ChannelPlotted(channel, held, sameFrames);
+  if (plotted_ == channel) return;
+  const bool sameFrames = plotted_.has_value();
+  chart_->SetColumn(document_->Values(static_cast<std::size_t>(channel)), document_->Keys());
+  plotted_ = channel;
+  chartExplorer_->ChannelPlotted(channel, std::nullopt, sameFrames);
 }
 
 // Following the log added frames from `firstFrame` on, or changed them: the list and the chart
 // get them, and the frame in view stays in view, unless it was the last, when the new last
 // frame is shown.
 void Form1::ShowFollowedFrames(std::size_t firstFrame) {
-  const std::size_t count = session_.Frames().FrameCount();
+  const std::size_t count = document_->FrameCount();
   const int selected = frameSelector_->currentIndex();
   const bool showedLast = selected + 1 == frameSelector_->count();
   {
@@ -526,14 +530,21 @@ void Form1::ShowFollowedFrames(std::size_t firstFrame) {
   }
   WidenListForEntries(count);
   ShowHeldLogInPathBox();  // a log without frames has some now, and its report holds them
-  if (const int channel = channelGroup_->checkedId(); channel >= 0) PlotChannel(channel);
+  if (plotted_) {
+    const auto channel = static_cast<std::size_t>(*plotted_);
+    chart_->GrowColumn(document_->Values(channel), document_->Keys());
+    chartExplorer_->ChannelPlotted(*plotted_, EntryOfFrame(firstFrame), true);
+  } else if (const int channel = channelGroup_->checkedId(); channel >= 0) {
+    PlotChannel(channel);
+  }
   const int shown = showedLast ? frameSelector_->count() - 1 : selected;
   if (frameSelector_->currentIndex() != shown) {
     frameSelector_->setCurrentIndex(shown);
     return;
   }
   ShowPosition(shown);
-  if (EntryFrameNumber(shown) >= firstFrame) ShowFrame(EntryFrameNumber(shown));
+  const std::size_t frame = FrameOfEntry(static_cast<std::size_t>(shown));
+  if (frame >= firstFrame) ShowFrame(frame);
 }
 
 }  // namespace tolvane

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "csv_export_command.h"
-#include "log_session.h"
 #include "model/channel_table.h"
 #include "model/frame_store.h"
 #include "scan_runner.h"
@@ -28,7 +28,7 @@ class ChartExplorer;
 class ChartGrid;
 class FrameListModel;
 class FrameNavigator;
-class LogWatch;
+class LogDocument;
 class TopRow;
 struct ControlSpec;
 
@@ -50,7 +50,9 @@ class Form1 : public QMainWindow {
   }
   void SetCsvExporter(CsvExporter exporter) { csvExport_.SetExporter(std::move(exporter)); }
 
-  const FrameStore& Frames() const { return session_.Frames(); }
+  // The open log, which every view of the window reads and listens to.
+  LogDocument& Document() const { return *document_; }
+  const FrameStore& Frames() const;
 
   // The Open Text File command: the Open dialog chooses the log, OpenLog opens it.
   void OpenTextFile();
@@ -58,12 +60,14 @@ class Form1 : public QMainWindow {
   // the path in the path box, the scan, the after-scan sequence and any message. Does nothing
   // while the window is busy.
   void OpenLog(const QString& logPath);
-  // While a scan or an export runs, its threads use the frame store: no log is opened and the
-  // window stays.
-  bool IsBusy() const { return scanRunner_.Running() || csvExport_.Running(); }
+  // While a log is being opened, to the end of its after-scan sequence (which lets pending events
+  // in), and while an export's threads read the frames, no log is opened and the window stays.
+  bool IsBusy() const { return opening_ || scanRunner_.Running() || csvExport_.Running(); }
 
  signals:
   void infoRequested();
+  // The frame view shows frame `frame`.
+  void frameShown(std::size_t frame);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -85,15 +89,14 @@ class Form1 : public QMainWindow {
   void ShowHeldLogInPathBox();
   void ShowFrameListEntries(std::size_t count);
   void WidenListForEntries(std::size_t count);
-  ScanResult ScanIntoSession(const QString& logPath);
+  ScanResult ScanIntoDocument(const QString& logPath);
   void RestorePreviousLog(int keptEntry);
-  void FinishScan(const ScanResult& result);
+  void FinishScan();
   void TellScanOutcome(const ScanResult& result, const QString& logPath);
 
   void OnFrameSelected(int entry);
   void ShowPosition(int entry);
   void SelectFrame(std::size_t frameNumber);
-  std::size_t EntryFrameNumber(int entry) const;
   void ShowFrame(std::size_t frameNumber);
   void OnChannelClicked(int channel);
   void SelectChannel(int channel);
@@ -106,9 +109,11 @@ class Form1 : public QMainWindow {
   ScanRunner scanRunner_;
   CsvExportCommand csvExport_;
   ChannelTable channels_{};
-  LogSession session_;
+  LogDocument* document_;
   char separator_;
-  LogWatch* logWatch_ = nullptr;
+  bool opening_ = false;
+  // The channel the chart shows, of the document's frames; none before a plot of these frames.
+  std::optional<int> plotted_;
 
   QAction* reload_ = nullptr;
   QAction* exportCsv_ = nullptr;

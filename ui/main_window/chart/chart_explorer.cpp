@@ -6,7 +6,7 @@
 
 #include "chart_grid.h"
 #include "chart_window.h"
-#include "log_session.h"
+#include "log_document.h"
 #include "model/channel_table.h"
 #include "picture_export.h"
 #include "plot_explorer.h"
@@ -15,12 +15,12 @@
 
 namespace tolvane {
 
-ChartExplorer::ChartExplorer(ChartGrid& chart, QGroupBox& chartFrame, const LogSession& session,
+ChartExplorer::ChartExplorer(ChartGrid& chart, QGroupBox& chartFrame, const LogDocument& document,
                              UserDialogs& dialogs)
     : QObject(&chartFrame),
       chart_(chart),
       chartFrame_(chartFrame),
-      session_(session),
+      document_(document),
       dialogs_(dialogs),
       mainChart_(new PlotExplorer(chart.Plot(), chart.Navigator(), dialogs)) {
   auto* openWindow = new QAction(QStringLiteral("Chart Window"), this);
@@ -43,13 +43,13 @@ void ChartExplorer::ChannelPlotted(int channel, std::optional<std::size_t> keptR
   const auto index = static_cast<std::size_t>(channel);
   mainChart_->SetCaption(chartFrame_.title(), false);
   mainChart_->SetPictureName(
-      PicturePathBeside(session_.Path(), FromCodePage(Channels()[index].Name).trimmed()));
+      PicturePathBeside(document_.Path(), FromCodePage(Channels()[index].Name).trimmed()));
   if (keptRows) {
     mainChart_->RowsChanged(*keptRows);
     if (window_) window_->FollowRows(*keptRows);
     return;
   }
-  const std::vector<float>& values = chart_.Series().Values();
+  const ChannelValues& values = chart_.Series().Values();
   mainChart_->SetLines({{index, &chart_.Series(), MeasureRows(values, 1, values.size())}});
   if (sameFrames) chart_.KeepChosenRows();
   if (window_) window_->FollowChannel(index, sameFrames);
@@ -63,7 +63,7 @@ void ChartExplorer::FrameShown(std::size_t frame) {
 
 void ChartExplorer::OpenChartWindow() {
   if (!window_) {
-    window_ = new ChartWindow(session_, dialogs_, chartFrame_.window());
+    window_ = new ChartWindow(document_, dialogs_, chartFrame_.window());
     window_->SetDecimalSeparator(separator_);
     if (channel_ >= 0) window_->FollowChannel(static_cast<std::size_t>(channel_), false);
     window_->MarkFrame(frame_);

@@ -11,7 +11,7 @@ namespace tolvane {
 
 class ChartGrid;
 class ChartWindow;
-class LogSession;
+class LogDocument;
 class PlotExplorer;
 class UserDialogs;
 
@@ -24,14 +24,14 @@ class ChartExplorer : public QObject {
   Q_OBJECT
 
  public:
-  ChartExplorer(ChartGrid& chart, QGroupBox& chartFrame, const LogSession& session,
+  ChartExplorer(ChartGrid& chart, QGroupBox& chartFrame, const LogDocument& document,
                 UserDialogs& dialogs);
 
   void SetDecimalSeparator(char separator);
-  // The chart has been filled with `channel`. It kept its first `keptRows` rows of that channel
-  // when it has them (a followed log gained the rows after them); otherwise every row is new,
-  // and when `sameFrames` they stand for the frames it showed before in another channel, so the
-  // frames the user zoomed to stay in view.
+  // The chart shows `channel`. It kept its first `keptRows` rows of that channel when it has them
+  // (a followed log gained the rows after them); otherwise every row is new, and when
+  // `sameFrames` they stand for the frames it showed before in another channel, so the frames
+  // the user zoomed to stay in view.
   void ChannelPlotted(int channel, std::optional<std::size_t> keptRows, bool sameFrames);
   // The window shows frame `frame`.
   void FrameShown(std::size_t frame);
@@ -51,7 +51,7 @@ class ChartExplorer : public QObject {
  private:
   ChartGrid& chart_;
   QGroupBox& chartFrame_;
-  const LogSession& session_;
+  const LogDocument& document_;
   UserDialogs& dialogs_;
   PlotExplorer* mainChart_;
   QPointer<ChartWindow> window_;

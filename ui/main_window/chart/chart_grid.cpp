@@ -4,7 +4,6 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -17,23 +16,6 @@ namespace tolvane {
 namespace {
 
 constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
-
-// The number a cell text writes with `separator` as its decimal point; NaN unless the whole
-// text is such a number.
-float ParseCellText(std::string_view text, char separator) {
-  char buffer[64];
-  if (text.empty() || text.size() > sizeof buffer) return kNoData;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '.' && separator != '.') return kNoData;
-    buffer[i] = ch == separator ? '.' : ch;
-  }
-  float value = kNoData;
-  const char* end = buffer + text.size();
-  const auto [stop, error] = std::from_chars(buffer, end, value);
-  if (error != std::errc() || stop != end) return kNoData;
-  return value;
-}
 
 // Ticks on whole rows only, labelled with the rows' labels.
 class RowLabelTicker : public WholeRowTicker {
@@ -56,7 +38,7 @@ class RowLabelTicker : public WholeRowTicker {
 ChartGrid::ChartGrid(QWidget* parent)
     : QWidget(parent),
       plot_(new QCustomPlot(this)),
-      series_(new RowSeries(plot_->xAxis, plot_->yAxis, values_)),
+      series_(new RowSeries(plot_->xAxis, plot_->yAxis)),
       navigator_(new PlotNavigator(*plot_)) {
   series_->setPen(QPen(QColor(0, 70, 160), 1));
   series_->setAntialiased(false);  // a plain line draws fast whatever the row count
@@ -83,52 +65,47 @@ ChartGrid::ChartGrid(QWidget* parent)
   });
 }
 
-void ChartGrid::SetRowCount(std::size_t rows) {
-  // Room for rows added later (a log that is followed gains them): moving a big grid to a larger
-  // place costs an append of a few rows to a million-row chart tens of milliseconds, while room
-  // never written to costs address space only.
-  values_.reserve(2 * rows);
-  values_.assign(rows, kNoData);
-  otherLabels_.clear();
+void ChartGrid::SetColumn(ChannelValues values, FrameKeys keys) {
+  series_->SetData(values, keys);
   if (!redrawPending_) ScheduleRedraw();
 }
 
-void ChartGrid::AddRows(std::size_t count) {
-  const double lastRow = static_cast<double>(values_.size());
-  values_.resize(values_.size() + count, kNoData);
+void ChartGrid::GrowColumn(ChannelValues values, FrameKeys keys) {
+  const std::size_t rowsBefore = RowCount();
+  const double lastKeyBefore = rowsBefore == 0 ? 0 : series_->KeyOfRow(rowsBefore);
+  series_->SetData(values, keys);
   if (redrawPending_ && showEveryRow_) return;  // the redraw shows every row anyway
-  if (!viewChosen_) {
+  if (!viewChosen_ || rowsBefore == 0) {
     ScheduleRedraw();
     return;
   }
-  const VisibleRange view = Visible();
-  if (view.lastRow >= lastRow + 0.5) {
-    const double shift = static_cast<double>(count);
+  const QCPRange view = plot_->xAxis->range();
+  const QCPRange followed = FollowedView(view, lastKeyBefore, series_->KeyOfRow(RowCount()));
+  if (followed != view) {
     settingView_ = true;
-    plot_->xAxis->setRange(view.firstRow + shift, view.lastRow + shift);
+    plot_->xAxis->setRange(followed);
     settingView_ = false;
     TellVisibleRange();
   }
   ScheduleRedrawInView();
 }
 
-ChartGrid::CellData ChartGrid::ReadCellData(std::string_view text) const {
-  return CellData(ParseCellText(text, separator_));
-}
-
-void ChartGrid::KeepOtherLabel(std::string_view label) {
-  otherLabels_[row_] = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+std::size_t ChartGrid::RowCount() const {
+  return series_->RowCount();
 }
 
 float ChartGrid::CellValue(std::size_t row) const {
-  return row >= 1 && row <= values_.size() ? values_[row - 1] : kNoData;
+  return row >= 1 && row <= RowCount() ? series_->Values()[row - 1] : kNoData;
+}
+
+QString ChartGrid::CellText(std::size_t row) const {
+  return QString::fromStdString(ValueText(CellValue(row), separator_));
 }
 
 QString ChartGrid::RowLabel(std::size_t row) const {
-  if (const auto other = otherLabels_.find(row); other != otherLabels_.end()) return other->second;
-  char own[kFrameNumberTextMax];
-  const std::size_t length = FrameNumberTextTo(own, FrameOfEntry(EntryOfRow(row)));
-  return QString::fromLatin1(own, static_cast<qsizetype>(length));
+  char label[kFrameNumberTextMax];
+  const std::size_t length = FrameNumberTextTo(label, FrameKeys::FrameAt(row - 1));
+  return QString::fromLatin1(label, static_cast<qsizetype>(length));
 }
 
 void ChartGrid::ScheduleRedraw() {
@@ -159,7 +136,7 @@ void ChartGrid::TakeNewValues() {
 }
 
 void ChartGrid::ShowEveryRow() {
-  const QCPRange rows = EveryRowRange(values_.size());
+  const QCPRange rows = EveryRowRange(series_->Keys());
   FitView(rows.lower, rows.upper);
   viewChosen_ = false;
 }

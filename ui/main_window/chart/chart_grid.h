@@ -4,13 +4,9 @@
 #include <QString>
 #include <QWidget>
 #include <cstddef>
-#include <limits>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "frame_number_texts.h"
-#include "short_text.h"
+#include "model/frame_views.h"
 
 class QCustomPlot;
 
@@ -19,7 +15,8 @@ namespace tolvane {
 class PlotNavigator;
 class RowSeries;
 
-// The part of the chart in view: rows along the horizontal axis, values along the vertical.
+// The part of the chart in view: keys along the horizontal axis (a frame's key is its number,
+// which is its row), values along the vertical.
 struct VisibleRange {
   double firstRow = 0;
   double lastRow = 1;
@@ -28,79 +25,37 @@ struct VisibleRange {
   bool operator==(const VisibleRange&) const = default;
 };
 
-// The chart: a grid of rows with one data column, driven cell by cell like a classic chart
-// control (row count, current row and column, cell data given as text, row labels), and drawn
-// as one line series over the rows with the row labels on the horizontal axis.
-//
-// It stays compact for millions of rows: a cell keeps the number its text says (one float), and
-// a row label that reads as the row's own label, the frame-list entry the chart gives that row
-// (' 1', ' 2', ...), is not stored at all; only labels that differ are kept. The drawing thins the
+// The chart: one channel's values (a view of the document's column, not a copy) drawn as one
+// line over the frames' keys, with the frame-number texts (' 1', ' 2', ...) on the horizontal
+// axis. It reads as a grid of rows like a classic chart control: one row per frame, counted from
+// 1, whose cell is the value as the main window writes it and whose label is the frame's number.
+// Cells and labels are made when asked, from the column and the keys. The drawing thins the
 // points to what the plot's pixels can show while keeping every minimum and maximum visible.
 //
-// New rows or values are shown whole; the user may then zoom and move the view (PlotNavigator),
-// and a view changed that way, or through SetVisibleRange or ShowRows, stays until the rows
-// change again. A double click or Home shows the whole again.
+// New frames or values are shown whole; the user may then zoom and move the view
+// (PlotNavigator), and a view changed that way, or through SetVisibleRange, stays until the
+// frames change again. A double click or Home shows the whole again.
 class ChartGrid : public QWidget {
   Q_OBJECT
 
  public:
-  // A cell text as the grid reads it: the number the text writes, or none. Reading a text once
-  // and handing the result to every cell of that text fills those cells as the text itself
-  // would.
-  class CellData {
-   public:
-    CellData() = default;
-
-   private:
-    friend class ChartGrid;
-    explicit CellData(float number) : number_(number) {}
-    float number_ = std::numeric_limits<float>::quiet_NaN();
-  };
-
   explicit ChartGrid(QWidget* parent = nullptr);
 
-  // The separator that cell texts write their decimal point with.
+  // The separator cell texts write their decimal point with.
   void SetDecimalSeparator(char separator) { separator_ = separator; }
 
-  // The chart shows frame-list entry i in row i + 1: that entry is the row's own label.
-  static std::size_t RowOfEntry(std::size_t entry) { return entry + 1; }
-  static std::size_t EntryOfRow(std::size_t row) { return row - 1; }
+  // Shows `values` at `keys` (of the same frames), every frame in view.
+  void SetColumn(ChannelValues values, FrameKeys keys);
+  // The column grew, or its values from some frame on changed: the frames before keep their
+  // place. The view stays as it is unless it showed the last frame: a view of every frame then
+  // shows every frame again, and a view the user or the code chose moves along (FollowedView).
+  void GrowColumn(ChannelValues values, FrameKeys keys);
+  std::size_t RowCount() const;
 
-  // Rows count from 1; new rows have no data and their own label.
-  void SetRowCount(std::size_t rows);
-  // Adds `count` rows after the last, as SetRowCount would, while the rows before keep their
-  // data and labels. The view stays as it is unless it showed the last row: a view of every row
-  // then shows every row again, and a view the user or the code chose moves along by `count`.
-  void AddRows(std::size_t count);
-  std::size_t RowCount() const { return values_.size(); }
-
-  // The cell-by-cell calls: the current row and column, the current cell's data and the current
-  // row's label. Chart data come one cell at a time, a million of them for a big log: these are
-  // inline.
-  void SetCurrentRow(std::size_t row) { row_ = row; }
-  void SetCurrentColumn(std::size_t column) { column_ = column; }
-
-  // Sets the current cell from a number written as text; a text that is not a number leaves the
-  // cell without data (a gap in the line). The grid has one data column: cells of other columns
-  // are not kept.
-  void SetCellData(std::string_view text) { SetCellData(ReadCellData(text)); }
-  void SetCellData(CellData cell) {
-    if (column_ == 1 && RowExists()) values_[row_ - 1] = cell.number_;
-    if (!redrawPending_) ScheduleRedraw();
-  }
-  CellData ReadCellData(std::string_view text) const;
-
-  void SetRowLabel(std::string_view label) {
-    if (!RowExists()) return;
-    if (!IsOwnLabel(label, row_)) {
-      KeepOtherLabel(label);
-    } else if (!otherLabels_.empty()) {
-      otherLabels_.erase(row_);
-    }
-  }
-
-  // The number held by a row's cell (NaN when it has none) and the row's label.
+  // The number a row's cell holds (NaN beyond the rows), its text as the main window writes it,
+  // and the row's label.
   float CellValue(std::size_t row) const;
+  QString CellText(std::size_t row) const;
   QString RowLabel(std::size_t row) const;
 
   // Changes are drawn once control returns to the event loop; this draws them at once.
@@ -141,16 +96,6 @@ class ChartGrid : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool RowExists() const { return row_ >= 1 && row_ <= values_.size(); }
-  // Whether the label reads exactly as the row's own: a space, then the digits of the entry's
-  // frame number without leading zeros.
-  bool IsOwnLabel(std::string_view label, std::size_t row) {
-    if (row != ownLabelsRow_ + 1) ownLabels_ = FrameNumberTexts(EntryOfRow(row));
-    ownLabelsRow_ = row;
-    const std::string_view own = ownLabels_.Next();
-    return SameShortText(label, own);
-  }
-  void KeepOtherLabel(std::string_view label);
   void ScheduleRedraw();
   void ScheduleRedrawInView();
   void TakeNewValues();
@@ -159,14 +104,7 @@ class ChartGrid : public QWidget {
   void TellVisibleRange();
   void Hover(std::size_t row);
 
-  std::vector<float> values_;
-  std::unordered_map<std::size_t, QString> otherLabels_;
-  std::size_t row_ = 1;
-  std::size_t column_ = 1;
   char separator_ = '.';
-  // Rows are mostly labelled in order: their own labels are then counted up, not written anew.
-  FrameNumberTexts ownLabels_;
-  std::size_t ownLabelsRow_ = 0;  // the row whose own label ownLabels_ gave last
   bool redrawPending_ = false;
   // Set with each change of rows or values: the line must be collected again, and the view
   // shows every row unless it is set before the redraw.

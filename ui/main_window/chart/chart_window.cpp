@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "log_session.h"
-#include "model/frame_list.h"
+#include "log_document.h"
 #include "picture_export.h"
 #include "plot_explorer.h"
 #include "plot_navigator.h"
@@ -44,9 +43,9 @@ QIcon ColourSwatch(const QColor& colour) {
 
 }  // namespace
 
-ChartWindow::ChartWindow(const LogSession& session, UserDialogs& dialogs, QWidget* parent)
+ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      session_(session),
+      document_(document),
       plot_(new QCustomPlot(this)),
       navigator_(new PlotNavigator(*plot_)),
       explorer_(new PlotExplorer(*plot_, *navigator_, dialogs)),
@@ -99,28 +98,31 @@ void ChartWindow::SetDecimalSeparator(char separator) {
 }
 
 void ChartWindow::FollowChannel(std::size_t channel, bool sameFrames) {
-  if (!sameFrames) {
-    for (ChannelValues& read : channels_) read = {};
-  }
-  const bool keepRows = sameFrames && following_;
+  if (!sameFrames) measured_ = {};
+  const bool keepView = sameFrames && following_;
   followed_ = channel;
   following_ = true;
   ShowTicks();
-  Redraw(keepRows);
+  Redraw(keepView ? std::optional(plot_->xAxis->range()) : std::nullopt);
 }
 
 void ChartWindow::FollowRows(std::size_t keptRows) {
-  const QCPRange everyRow = EveryRowRange(series_.empty() ? 0 : series_.front()->Values().size());
-  const bool showedEveryRow = plot_->xAxis->range() == everyRow;
-  for (const std::size_t channel : shown_) ReadValues(channel, keptRows);
-  Redraw(!showedEveryRow);
+  const FrameKeys keysBefore = series_.empty() ? FrameKeys() : series_.front()->Keys();
+  const QCPRange view = plot_->xAxis->range();
+  for (const std::size_t channel : shown_) Measure(channel, keptRows);
+  const FrameKeys keys = document_.Keys();
+  if (keysBefore.empty() || keys.empty() || view == EveryRowRange(keysBefore)) {
+    Redraw(std::nullopt);
+    return;
+  }
+  Redraw(FollowedView(view, keysBefore[keysBefore.size() - 1], keys[keys.size() - 1]));
 }
 
 void ChartWindow::ShowChannel(std::size_t channel, bool shown) {
   if (channel >= kChannelCount) return;
   ticked_[channel] = shown;
   ShowTicks();
-  Redraw(true);
+  Redraw(plot_->xAxis->range());
 }
 
 void ChartWindow::MarkFrame(std::size_t frame) {
@@ -142,8 +144,7 @@ void ChartWindow::ShowTicks() {
   }
 }
 
-void ChartWindow::Redraw(bool keepRows) {
-  const QCPRange rows = plot_->xAxis->range();
+void ChartWindow::Redraw(std::optional<QCPRange> keys) {
   RemoveLines();
   shown_.clear();
   if (following_) shown_.push_back(followed_);
@@ -151,26 +152,28 @@ void ChartWindow::Redraw(bool keepRows) {
     if (ticked_[channel] && !(following_ && channel == followed_)) shown_.push_back(channel);
   }
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-    if (std::find(shown_.begin(), shown_.end(), channel) == shown_.end()) channels_[channel] = {};
+    if (std::find(shown_.begin(), shown_.end(), channel) == shown_.end())
+      measured_[channel].reset();
   }
 
   std::vector<std::string_view> units;
   std::vector<ExploredLine> lines;
   for (const std::size_t channel : shown_) {
-    ReadValues(channel, channels_[channel].values.size());  // what was read stays
+    if (!measured_[channel]) Measure(channel, 0);
     QCPAxis* axis = AxisForUnit(Channels()[channel].Unit, units);
-    auto* series = new RowSeries(plot_->xAxis, axis, channels_[channel].values);
+    auto* series = new RowSeries(plot_->xAxis, axis);
+    series->SetData(document_.Values(channel), document_.Keys());
     series->setPen(QPen(kChannelColours[channel], 1));
     series->setAntialiased(false);  // a plain line draws fast whatever the row count
     series->setName(ChannelTitle(channel));
     series->addToLegend();
     series_.push_back(series);
-    lines.push_back({channel, series, channels_[channel].allRows});
+    lines.push_back({channel, series, *measured_[channel]});
   }
   navigator_->SetValueAxes(valueAxes_);
   explorer_->SetLines(std::move(lines));
-  if (keepRows) {
-    plot_->xAxis->setRange(rows);
+  if (keys) {
+    plot_->xAxis->setRange(*keys);
     FitValues();
   } else {
     ShowEveryRow();
@@ -207,22 +210,14 @@ QCPAxis* ChartWindow::AxisForUnit(std::string_view unit, std::vector<std::string
   return axis;
 }
 
-// Values of frames read before are kept; the statistics read only the others when they can.
-void ChartWindow::ReadValues(std::size_t channel, std::size_t keptRows) {
-  const FrameStore& frames = session_.Frames();
-  ChannelValues& read = channels_[channel];
-  const std::size_t kept = std::min(keptRows, read.values.size());
-  if (kept == frames.FrameCount() && read.values.size() == kept) return;
-  read.values.resize(frames.FrameCount());
-  FrameStore::ChannelReader reader(frames, channel);
-  for (std::size_t entry = kept; entry < read.values.size(); ++entry) {
-    read.values[entry] = reader.Value(FrameOfEntry(entry));
-  }
-  read.allRows = MeasureGrownRows(read.values, read.allRows, kept);
+// Frames measured before are not read again.
+void ChartWindow::Measure(std::size_t channel, std::size_t keptRows) {
+  measured_[channel] = MeasureGrownRows(document_.Values(channel),
+                                        measured_[channel].value_or(ValueStatistics{}), keptRows);
 }
 
 void ChartWindow::ShowEveryRow() {
-  plot_->xAxis->setRange(EveryRowRange(series_.empty() ? 0 : series_.front()->Values().size()));
+  plot_->xAxis->setRange(EveryRowRange(document_.Keys()));
   FitValues();
 }
 
@@ -238,10 +233,10 @@ void ChartWindow::FitValues() {
 }
 
 void ChartWindow::UpdateCaption() {
-  const QString log = QFileInfo(session_.Path()).fileName();
+  const QString log = QFileInfo(document_.Path()).fileName();
   setWindowTitle(log.isEmpty() ? QStringLiteral("Chart") : QStringLiteral("Chart: ") + log);
   explorer_->SetCaption(log, true);
-  explorer_->SetPictureName(PicturePathBeside(session_.Path(), QStringLiteral("chart")));
+  explorer_->SetPictureName(PicturePathBeside(document_.Path(), QStringLiteral("chart")));
 }
 
 }  // namespace tolvane

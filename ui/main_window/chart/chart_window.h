@@ -3,25 +3,27 @@
 #include <QWidget>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "model/channel_table.h"
 #include "value_statistics.h"
 
 class QCPAxis;
+class QCPRange;
 class QCustomPlot;
 class QListWidget;
 class QListWidgetItem;
 
 namespace tolvane {
 
-class LogSession;
+class LogDocument;
 class PlotExplorer;
 class PlotNavigator;
 class RowSeries;
 class UserDialogs;
 
-// A separate, resizable window with a large chart of the open log's frames: the main window's
+// A separate, resizable window with a large chart of a document's frames: the main window's
 // channel and any others the user ticks in its list, each in a colour of its own and named in a
 // legend, each unit (mA, V, °C) on a value axis of its own. It follows the main window's channel
 // and frame, and offers what the main window's chart does (PlotNavigator, PlotExplorer).
@@ -29,14 +31,14 @@ class ChartWindow : public QWidget {
   Q_OBJECT
 
  public:
-  ChartWindow(const LogSession& session, UserDialogs& dialogs, QWidget* parent);
+  ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWidget* parent);
 
   void SetDecimalSeparator(char separator);
   // The main window plots `channel`; the frames are still those of the last call when
   // `sameFrames`, and the window then keeps the frames in view.
   void FollowChannel(std::size_t channel, bool sameFrames);
   // The followed log gained frames, or changed those after the first `keptRows`: the window
-  // reads them, and keeps the frames in view unless it showed every frame.
+  // reads them, and its view follows them as the main chart's does (FollowedView).
   void FollowRows(std::size_t keptRows);
   void MarkFrame(std::size_t frame);
   // Shows or hides `channel` beside the main window's one, as its tick in the list does.
@@ -53,27 +55,24 @@ class ChartWindow : public QWidget {
  private:
   void BuildChannelList();
   void ShowTicks();
-  void Redraw(bool keepRows);
+  // Draws the shown channels, over the frames `keys` when given, else over every frame.
+  void Redraw(std::optional<QCPRange> keys);
   void RemoveLines();
   QCPAxis* AxisForUnit(std::string_view unit, std::vector<std::string_view>& units);
-  // Reads the values of `channel` from the frames after its first `keptRows` values.
-  void ReadValues(std::size_t channel, std::size_t keptRows);
+  // Measures `channel` over every frame, reading only those after its first `keptRows`.
+  void Measure(std::size_t channel, std::size_t keptRows);
   void ShowEveryRow();
   void FitValues();
   void UpdateCaption();
 
-  const LogSession& session_;
+  const LogDocument& document_;
   std::size_t followed_ = 0;
   bool following_ = false;  // whether the main window plots a channel yet
   std::array<bool, kChannelCount> ticked_{};
   std::vector<std::size_t> shown_;
-  // Each shown channel's values, row r at index r - 1, and their statistics; empty for the
-  // others. They are read from the frames once while the channel is shown.
-  struct ChannelValues {
-    std::vector<float> values;
-    ValueStatistics allRows;
-  };
-  std::array<ChannelValues, kChannelCount> channels_;
+  // Each shown channel's statistics over every frame, measured once while the channel is shown
+  // and extended as frames are added; none for the others.
+  std::array<std::optional<ValueStatistics>, kChannelCount> measured_;
   std::vector<RowSeries*> series_;
   std::vector<QCPAxis*> valueAxes_;
 

@@ -1,8 +1,11 @@
 #include "picture_export.h"
 
+#include "scan/beside_log.h"
+
 #include <qcustomplot.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -82,8 +85,9 @@ QStringList PictureSuffixes() {
 QString PicturePathBeside(const QString& logPath, const QString& what) {
   const QString name = what + QStringLiteral(".png");
   if (logPath.isEmpty()) return name;
-  const QFileInfo log(logPath);
-  return log.dir().filePath(log.baseName() + QLatin1Char(' ') + name);
+  const std::string beside = PathBesideLog(QFile::encodeName(logPath).toStdString(),
+                                           QFile::encodeName(u' ' + name).toStdString());
+  return QFile::decodeName(QByteArray::fromStdString(beside));
 }
 
 std::optional<QString> SavePlotPicture(QCustomPlot& plot, const QString& path, QSize size) {

@@ -14,8 +14,9 @@ namespace tolvane {
 QStringList PictureFilters();
 QStringList PictureSuffixes();
 
-// The picture path first offered for a chart of `what` from the log at `logPath`: in the log's
-// folder, named after the log up to the first '.' of its name ("pass1 Battery 1.png").
+// The picture path first offered for a chart of `what` from the log at `logPath`: beside the log,
+// named by the rule for every file beside a log (PathBesideLog): the log's name up to its first
+// '.', a leading dot belonging to the name ("pass1 Battery 1.png", ".hidden chart.png").
 QString PicturePathBeside(const QString& logPath, const QString& what);
 
 // Saves `plot` drawn at `size` (pixels) as the kind of picture the path's suffix names; the file

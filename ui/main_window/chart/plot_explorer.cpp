@@ -8,10 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "chart_grid.h"
 #include "drawable_values.h"
 #include "model/channel_table.h"
-#include "model/frame_list.h"
+#include "model/frame_views.h"
 #include "model/text_forms.h"
 #include "picture_export.h"
 #include "plot_navigator.h"
@@ -27,11 +26,12 @@ const QColor kFrameMarkColour(200, 0, 0, 170);
 constexpr int kReadoutGap = 10;  // pixels between the readout's text and the marker
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
+// A line's row r draws the frame at index r - 1 of its keys.
 std::size_t FrameOfRow(std::size_t row) {
-  return FrameOfEntry(ChartGrid::EntryOfRow(row));
+  return FrameKeys::FrameAt(row - 1);
 }
 std::size_t RowOfFrame(std::size_t frame) {
-  return ChartGrid::RowOfEntry(EntryOfFrame(frame));
+  return FrameKeys::IndexOfFrame(frame) + 1;
 }
 
 QCPTextElement* MakeLeftText(QCustomPlot& plot, const QFont& font, const QMargins& margins) {
@@ -180,8 +180,9 @@ void PlotExplorer::MarkFrame(std::size_t frame) {
 
 void PlotExplorer::PlaceFrameMark() {
   const std::size_t row = markedFrame_ == 0 ? 0 : RowOfFrame(markedFrame_);
-  frameMark_->setVisible(row >= 1 && row <= RowCount());
-  const auto x = static_cast<double>(row);
+  const bool shown = row >= 1 && row <= RowCount();
+  frameMark_->setVisible(shown);
+  const double x = shown ? lines_.front().series->KeyOfRow(row) : 0.0;
   frameMark_->point1->setCoords(x, 0);
   frameMark_->point2->setCoords(x, 1);
 }
@@ -191,7 +192,7 @@ std::size_t PlotExplorer::MarkedFrame() const {
 }
 
 std::size_t PlotExplorer::RowCount() const {
-  return lines_.empty() ? 0 : lines_.front().series->Values().size();
+  return lines_.empty() ? 0 : lines_.front().series->RowCount();
 }
 
 void PlotExplorer::Hover(QPointF position) {
@@ -216,17 +217,18 @@ void PlotExplorer::ShowReadout(QPointF position) {
   }
   QString text = QStringLiteral("frame %1").arg(FrameOfRow(row));
   const bool named = lines_.size() > 1;
+  const double key = lines_.front().series->KeyOfRow(row);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const std::vector<float>& values = lines_[i].series->Values();
+    const ChannelValues& values = lines_[i].series->Values();
     const float value = row <= values.size() ? values[row - 1] : kNoValue;
     text += QLatin1Char('\n') + (named ? facts_[i].name + QStringLiteral(": ") : QString()) +
             ValueWithUnit(facts_[i], value);
-    markers_[i]->position->setCoords(static_cast<double>(row), value);
+    markers_[i]->position->setCoords(key, value);
     markers_[i]->setVisible(IsDrawable(value));
   }
   readoutText_->setText(text);
   const QRect area = plot_.axisRect()->rect();
-  const double x = plot_.xAxis->coordToPixel(static_cast<double>(row));
+  const double x = plot_.xAxis->coordToPixel(key);
   const bool onLeftHalf = x < area.center().x();
   readoutText_->setPositionAlignment(Qt::AlignTop | (onLeftHalf ? Qt::AlignLeft : Qt::AlignRight));
   readoutText_->position->setCoords(x + (onLeftHalf ? kReadoutGap : -kReadoutGap), area.top() + 4);
@@ -247,8 +249,8 @@ void PlotExplorer::ChooseFrameAt(QPointF position) {
 
 // A frame outside the view is brought into it.
 void PlotExplorer::JumpTo(std::size_t row) {
-  if (row == 0) return;
-  const auto key = static_cast<double>(row);
+  if (row == 0 || row > RowCount()) return;
+  const double key = lines_.front().series->KeyOfRow(row);
   if (!plot_.xAxis->range().contains(key)) navigator_.CenterOn(key);
   emit frameChosen(FrameOfRow(row));
 }
@@ -261,11 +263,9 @@ void PlotExplorer::BeforeReplot() {
 }
 
 void PlotExplorer::MeasureFramesInView() {
-  const QCPRange keys = plot_.xAxis->range();
-  const double rows = static_cast<double>(RowCount());
-  const auto first = static_cast<std::size_t>(std::clamp(std::ceil(keys.lower), 1.0, rows + 1));
-  const auto last = static_cast<std::size_t>(std::clamp(std::floor(keys.upper), 0.0, rows));
-  const std::pair view{first, last};
+  if (lines_.empty()) return;
+  const std::pair view = lines_.front().series->RowsWithin(plot_.xAxis->range());
+  const auto [first, last] = view;
   if (measuredView_ == view) return;
   measuredView_ = view;
   const bool everyRow = first == 1 && last == RowCount();

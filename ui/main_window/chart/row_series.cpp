@@ -16,8 +16,14 @@ constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-RowSeries::RowSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const std::vector<float>& values)
-    : QCPAbstractPlottable(keyAxis, valueAxis), values_(values) {}
+RowSeries::RowSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis) {}
+
+void RowSeries::SetData(ChannelValues values, FrameKeys keys) {
+  values_ = values;
+  keys_ = keys;
+  ForgetLine();
+}
 
 double RowSeries::selectTest(const QPointF&, bool, QVariant*) const {
   return -1;
@@ -25,24 +31,32 @@ double RowSeries::selectTest(const QPointF&, bool, QVariant*) const {
 
 QCPRange RowSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
   foundRange = !values_.empty();
-  return QCPRange(1, static_cast<double>(values_.size()));
+  return foundRange ? QCPRange(keys_[0], keys_[values_.size() - 1]) : QCPRange(1, 0);
 }
 
 QCPRange RowSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
-  const auto [low, high] = DrawableRange(values_.data(), values_.data() + values_.size());
+  float low = std::numeric_limits<float>::infinity();
+  float high = -low;
+  values_.ForEachRun(0, values_.size(), [&](const float* begin, const float* end) {
+    const auto [runLow, runHigh] = DrawableRange(begin, end);
+    low = std::min(low, runLow);
+    high = std::max(high, runHigh);
+  });
   foundRange = low <= high;
   return foundRange ? QCPRange(low, high) : QCPRange();
 }
 
+// The rows from the last whose key is not beyond the view's start to the first whose key is not
+// before its end, so that the line runs on out of the view at both sides.
 std::optional<RowSeries::Span> RowSeries::CurrentSpan() const {
-  if (values_.empty() || !mKeyAxis || !mValueAxis) return std::nullopt;
+  const std::size_t rows = values_.size();
+  if (rows == 0 || !mKeyAxis || !mValueAxis) return std::nullopt;
   const QCPRange keys = mKeyAxis->range();
-  const double lastRow = static_cast<double>(values_.size());
-  const double from = std::clamp(std::floor(keys.lower), 1.0, lastRow);
-  const double to = std::clamp(std::ceil(keys.upper), 1.0, lastRow);
-  const double pixels = std::abs(mKeyAxis->coordToPixel(to) - mKeyAxis->coordToPixel(from));
-  return Span{static_cast<std::size_t>(from), static_cast<std::size_t>(to),
-              static_cast<std::size_t>(std::max(1.0, std::ceil(pixels)))};
+  const std::size_t from = std::clamp<std::size_t>(keys_.FirstAbove(keys.lower), 1, rows);
+  const std::size_t to = std::clamp<std::size_t>(keys_.FirstNotBelow(keys.upper) + 1, 1, rows);
+  const double pixels =
+      std::abs(mKeyAxis->coordToPixel(KeyOfRow(to)) - mKeyAxis->coordToPixel(KeyOfRow(from)));
+  return Span{from, to, static_cast<std::size_t>(std::max(1.0, std::ceil(pixels)))};
 }
 
 const std::vector<QPointF>& RowSeries::Line() {
@@ -73,16 +87,28 @@ QCPRange RowSeries::LineValueRange(bool& found) {
 
 std::size_t RowSeries::RowNearest(double x) const {
   if (values_.empty() || !mKeyAxis) return 0;
-  const double row = std::round(mKeyAxis->pixelToCoord(x));
-  return static_cast<std::size_t>(std::clamp(row, 1.0, static_cast<double>(values_.size())));
+  return keys_.Nearest(mKeyAxis->pixelToCoord(x)) + 1;
+}
+
+std::pair<std::size_t, std::size_t> RowSeries::RowsWithin(const QCPRange& keys) const {
+  const std::size_t rows = values_.size();
+  return {std::min(keys_.FirstNotBelow(keys.lower), rows) + 1,
+          std::min(keys_.FirstAbove(keys.upper), rows)};
 }
 
 double WholeRowTicker::getTickStep(const QCPRange& range) {
   return std::max(1.0, std::ceil(QCPAxisTicker::getTickStep(range)));
 }
 
-QCPRange EveryRowRange(std::size_t rows) {
-  return rows == 0 ? QCPRange(0, 1) : QCPRange(0.5, static_cast<double>(rows) + 0.5);
+QCPRange EveryRowRange(const FrameKeys& keys) {
+  if (keys.empty()) return QCPRange(0, 1);
+  return QCPRange(keys[0] - 0.5, keys[keys.size() - 1] + 0.5);
+}
+
+QCPRange FollowedView(const QCPRange& view, double lastKeyBefore, double lastKeyNow) {
+  if (view.upper < lastKeyBefore + 0.5) return view;
+  const double shift = lastKeyNow - lastKeyBefore;
+  return QCPRange(view.lower + shift, view.upper + shift);
 }
 
 QCPRange PaddedValueRange(const std::vector<RowSeries*>& series) {
@@ -109,9 +135,33 @@ void RowSeries::draw(QCPPainter* painter) {
 void RowSeries::CollectEveryRow(const Span& span) {
   for (std::size_t row = span.first; row <= span.last; ++row) {
     const float value = values_[row - 1];
-    line_.emplace_back(static_cast<double>(row), IsDrawable(value) ? value : kBreak);
+    line_.emplace_back(KeyOfRow(row), IsDrawable(value) ? value : kBreak);
   }
 }
+
+namespace {
+
+// The first and last drawable value of a run of values and the lowest and highest of them,
+// gathered piece by piece.
+struct DrawnValues {
+  std::optional<float> first;
+  float last = 0;
+  float low = std::numeric_limits<float>::infinity();
+  float high = -std::numeric_limits<float>::infinity();
+
+  void Add(const float* begin, const float* end) {
+    const float* const firstDrawn = std::find_if(begin, end, IsDrawable);
+    if (firstDrawn == end) return;
+    if (!first) first = *firstDrawn;
+    last = *std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(firstDrawn),
+                         IsDrawable);
+    const auto [runLow, runHigh] = DrawableRange(firstDrawn, end);
+    low = std::min(low, runLow);
+    high = std::max(high, runHigh);
+  }
+};
+
+}  // namespace
 
 void RowSeries::CollectPixelColumns(const Span& span) {
   const std::size_t rows = span.Rows();
@@ -119,19 +169,17 @@ void RowSeries::CollectPixelColumns(const Span& span) {
   for (std::size_t column = 0; column < columns; ++column) {
     const std::size_t begin = span.first + rows * column / columns;
     const std::size_t end = span.first + rows * (column + 1) / columns;
-    const float* const rowsBegin = values_.data() + begin - 1;
-    const float* const rowsEnd = values_.data() + end - 1;
-    const float* const firstDrawn = std::find_if(rowsBegin, rowsEnd, IsDrawable);
-    const double key = static_cast<double>(begin + end - 1) / 2.0;
-    if (firstDrawn == rowsEnd) {
+    DrawnValues drawn;
+    values_.ForEachRun(begin - 1, end - 1,
+                       [&drawn](const float* from, const float* to) { drawn.Add(from, to); });
+    const double key = (KeyOfRow(begin) + KeyOfRow(end - 1)) / 2.0;
+    if (!drawn.first) {
       line_.emplace_back(key, kBreak);
       continue;
     }
-    const float lastValue = *std::find_if(std::make_reverse_iterator(rowsEnd),
-                                          std::make_reverse_iterator(firstDrawn), IsDrawable);
-    const auto [low, high] = DrawableRange(firstDrawn, rowsEnd);
-    const float firstValue = *firstDrawn;
-    for (const float value : {firstValue, low, high, lastValue}) line_.emplace_back(key, value);
+    for (const float value : {*drawn.first, drawn.low, drawn.high, drawn.last}) {
+      line_.emplace_back(key, value);
+    }
   }
 }
 

@@ -3,17 +3,24 @@
 #include <qcustomplot.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "model/frame_views.h"
 
 namespace tolvane {
 
-// Draws a column of row values (row r at key r, from 1) as one line. With more rows than the
-// plot has pixel columns, each column draws the first, lowest, highest and last value of its
-// rows, so the line costs the same for a million rows as for a thousand and no minimum or
-// maximum disappears. Rows without a value (NaN) break the line.
+// Draws a channel's values as one line, each frame at its key (FrameKeys). With more frames in
+// view than the plot has pixel columns, each column draws the first, lowest, highest and last
+// value of its frames, so the line costs the same for a million frames as for a thousand and no
+// minimum or maximum disappears. Values that are not drawable (NaN, infinite) break the line.
+// Frames are counted here as rows from 1: row r is value index r - 1.
 class RowSeries : public QCPAbstractPlottable {
  public:
-  RowSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const std::vector<float>& values);
+  RowSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+  // The values drawn and the keys they stand at, of the same frames.
+  void SetData(ChannelValues values, FrameKeys keys);
 
   // Rows of at most this many are drawn with a dot on each value.
   static constexpr std::size_t kMarkedRowsLimit = 200;
@@ -29,10 +36,15 @@ class RowSeries : public QCPAbstractPlottable {
 
   const std::vector<QPointF>& DrawnLine() const { return line_; }
 
-  // The rows' values: row r at index r - 1.
-  const std::vector<float>& Values() const { return values_; }
-  // The row whose key is nearest to the pixel column `x`, within the rows; 0 without rows.
+  const ChannelValues& Values() const { return values_; }
+  const FrameKeys& Keys() const { return keys_; }
+  std::size_t RowCount() const { return values_.size(); }
+  // The key of row `row`.
+  double KeyOfRow(std::size_t row) const { return keys_[row - 1]; }
+  // The row whose key is nearest to the pixel column `x`; 0 without rows.
   std::size_t RowNearest(double x) const;
+  // The first and the last row whose keys lie within `keys`; first > last when none does.
+  std::pair<std::size_t, std::size_t> RowsWithin(const QCPRange& keys) const;
 
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const override;
@@ -57,19 +69,26 @@ class RowSeries : public QCPAbstractPlottable {
   void CollectPixelColumns(const Span& span);
   void DrawLine(QCPPainter* painter, bool markRows) const;
 
-  const std::vector<float>& values_;
+  ChannelValues values_;
+  FrameKeys keys_;
   std::vector<QPointF> line_;  // (row, value); a NaN value marks a break in the line
   std::optional<Span> collectedFor_;
 };
 
-// Ticks on whole rows only: a row is a frame, there is none between two.
+// Ticks on whole keys only: a frame's key is its number, there is no frame between two.
 class WholeRowTicker : public QCPAxisTicker {
  protected:
   double getTickStep(const QCPRange& range) override;
 };
 
-// The key range that shows each of `rows` rows whole; 0 to 1 without rows.
-QCPRange EveryRowRange(std::size_t rows);
+// The key range that shows every frame of `keys` whole; 0 to 1 without frames.
+QCPRange EveryRowRange(const FrameKeys& keys);
+
+// The one rule for a view of frames when frames are added after the frame keyed
+// `lastKeyBefore` and the last is now keyed `lastKeyNow`: a view that showed the last frame moves
+// along with the frames added, any other stays where it is. (A view of every frame shows every
+// frame again; that is the caller's.)
+QCPRange FollowedView(const QCPRange& view, double lastKeyBefore, double lastKeyNow);
 
 // A value range that shows every drawable value of the lines of `series` as they are collected
 // for the current view, with a margin; 0 to 1 when there is none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "drawable_values.h"
 
@@ -32,26 +33,13 @@ void SumFinite(const float* begin, const float* end, double& sum, std::size_t& c
   count = (counts[0] + counts[1]) + (counts[2] + counts[3]);
 }
 
-}  // namespace
-
-double ValueStatistics::Mean() const {
-  return finiteCount == 0 ? std::numeric_limits<double>::quiet_NaN()
-                          : sum / static_cast<double>(finiteCount);
-}
-
 // A few passes that each run at the memory's pace beat one pass that branches on every value:
 // the extremes (eight at a time), then where each first stands, then the sum and the count.
-ValueStatistics MeasureRows(const std::vector<float>& values, std::size_t firstRow,
-                            std::size_t lastRow) {
+// [begin, end) are the rows from `firstRow` on.
+ValueStatistics MeasureRun(const float* begin, const float* end, std::size_t firstRow) {
   ValueStatistics measured;
   measured.firstRow = firstRow;
-  measured.lastRow = lastRow;
-  if (firstRow < 1 || lastRow > values.size() || lastRow < firstRow) {
-    measured.lastRow = firstRow - 1;
-    return measured;
-  }
-  const float* const begin = values.data() + (firstRow - 1);
-  const float* const end = values.data() + lastRow;
+  measured.lastRow = firstRow + static_cast<std::size_t>(end - begin) - 1;
   SumFinite(begin, end, measured.sum, measured.finiteCount);
   measured.notFiniteCount = measured.RowCount() - measured.finiteCount;
   if (measured.finiteCount == 0) return measured;
@@ -61,6 +49,44 @@ ValueStatistics MeasureRows(const std::vector<float>& values, std::size_t firstR
   measured.minimumRow = firstRow + static_cast<std::size_t>(std::find(begin, end, low) - begin);
   measured.maximumRow = firstRow + static_cast<std::size_t>(std::find(begin, end, high) - begin);
   return measured;
+}
+
+ValueStatistics NothingMeasured(std::size_t firstRow) {
+  ValueStatistics measured;
+  measured.firstRow = firstRow;
+  measured.lastRow = firstRow - 1;
+  return measured;
+}
+
+}  // namespace
+
+double ValueStatistics::Mean() const {
+  return finiteCount == 0 ? std::numeric_limits<double>::quiet_NaN()
+                          : sum / static_cast<double>(finiteCount);
+}
+
+ValueStatistics MeasureRows(std::span<const float> values, std::size_t firstRow,
+                            std::size_t lastRow) {
+  if (firstRow < 1 || lastRow > values.size() || lastRow < firstRow) {
+    return NothingMeasured(firstRow);
+  }
+  return MeasureRun(values.data() + (firstRow - 1), values.data() + lastRow, firstRow);
+}
+
+// The rows lie in pieces side by side in memory: each piece is measured, and the pieces joined.
+ValueStatistics MeasureRows(const ChannelValues& values, std::size_t firstRow,
+                            std::size_t lastRow) {
+  if (firstRow < 1 || lastRow > values.size() || lastRow < firstRow) {
+    return NothingMeasured(firstRow);
+  }
+  std::optional<ValueStatistics> measured;
+  std::size_t row = firstRow;
+  values.ForEachRun(firstRow - 1, lastRow, [&](const float* begin, const float* end) {
+    const ValueStatistics piece = MeasureRun(begin, end, row);
+    measured = measured ? Joined(*measured, piece) : piece;
+    row = piece.lastRow + 1;
+  });
+  return *measured;
 }
 
 ValueStatistics Joined(const ValueStatistics& before, const ValueStatistics& after) {
@@ -80,14 +106,6 @@ ValueStatistics Joined(const ValueStatistics& before, const ValueStatistics& aft
     joined.maximumRow = after.maximumRow;
   }
   return joined;
-}
-
-ValueStatistics MeasureGrownRows(const std::vector<float>& values, const ValueStatistics& before,
-                                 std::size_t keptRows) {
-  const bool keptMeasured = keptRows != 0 && before.firstRow == 1 && before.lastRow == keptRows &&
-                            keptRows <= values.size();
-  if (!keptMeasured) return MeasureRows(values, 1, values.size());
-  return Joined(before, MeasureRows(values, keptRows + 1, values.size()));
 }
 
 }  // namespace tolvane

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <span>
+
+#include "model/frame_views.h"
 
 namespace tolvane {
 
@@ -25,8 +27,10 @@ struct ValueStatistics {
 
 // Measures rows `firstRow` to `lastRow` (from 1) of `values`, row r at index r - 1, in one pass
 // with no work beyond a few comparisons and a sum per row: a channel switch measures every frame.
-ValueStatistics MeasureRows(const std::vector<float>& values, std::size_t firstRow,
+ValueStatistics MeasureRows(std::span<const float> values, std::size_t firstRow,
                             std::size_t lastRow);
+// The same over a channel's values as the frame store holds them, piece by piece.
+ValueStatistics MeasureRows(const ChannelValues& values, std::size_t firstRow, std::size_t lastRow);
 
 // The statistics of two runs of rows as one, `after` standing right after `before`.
 ValueStatistics Joined(const ValueStatistics& before, const ValueStatistics& after);
@@ -34,7 +38,13 @@ ValueStatistics Joined(const ValueStatistics& before, const ValueStatistics& aft
 // The statistics of every row of `values`, whose first `keptRows` rows are unchanged since
 // `before` measured every row (the rows a followed log gained come after them): only the rows
 // after those are read, unless `before` measured other rows.
-ValueStatistics MeasureGrownRows(const std::vector<float>& values, const ValueStatistics& before,
-                                 std::size_t keptRows);
+template <typename Values>
+ValueStatistics MeasureGrownRows(const Values& values, const ValueStatistics& before,
+                                 std::size_t keptRows) {
+  const bool keptMeasured = keptRows != 0 && before.firstRow == 1 && before.lastRow == keptRows &&
+                            keptRows <= values.size();
+  if (!keptMeasured) return MeasureRows(values, 1, values.size());
+  return Joined(before, MeasureRows(values, keptRows + 1, values.size()));
+}
 
 }  // namespace tolvane

@@ -1,0 +1,63 @@
+#include "log_document.h"
+
+#include <utility>
+
+#include "log_follower.h"
+
+namespace tolvane {
+
+LogDocument::LogDocument(QObject* parent)
+    : QObject(parent), follower_(new LogFollower(*this, this)) {}
+
+LogDocument::~LogDocument() = default;
+
+void LogDocument::OpenBegins() {
+  follower_->LogOpening();
+}
+
+void LogDocument::ScanEnded(const QString& path, ScanResult result, FrameStore frames) {
+  lastScan_ = std::move(result);
+  if (!lastScan_.WasLogRead()) {  // the frames are still those of the log before
+    // A report of the same name now holds what the failed scan wrote.
+    if (lastScan_.reportPath == heldScan_.reportPath) {
+      heldScan_.reportPath.clear();
+      heldScan_.reportError.reset();
+    }
+    return;
+  }
+  heldScan_ = lastScan_;
+  path_ = path;
+  frames_ = std::make_shared<FrameStore>(std::move(frames));
+  emit framesReplaced();
+}
+
+void LogDocument::OpenEnded() {
+  follower_->LogOpened();
+}
+
+// The held scan's result counts the frames followed; its report is the one at `reportPath`,
+// which holds them all, or none is named while following writes none.
+void LogDocument::FramesFollowed(std::size_t firstFrame, const std::string& reportPath) {
+  heldScan_.frameCount = frames_->FrameCount();
+  heldScan_.reportPath = reportPath;
+  if (!reportPath.empty()) heldScan_.reportError.reset();
+  emit framesAdded(firstFrame);
+}
+
+void LogDocument::SetFollowing(bool on) {
+  follower_->SetFollowing(on);
+}
+
+void LogDocument::SetWriteReport(bool on) {
+  follower_->SetWriteReport(on);
+}
+
+void LogDocument::SetDecimalSeparator(char separator) {
+  follower_->SetDecimalSeparator(separator);
+}
+
+const QString& LogDocument::FollowNote() const {
+  return follower_->Note();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <memory>
+
+#include "model/frame_store.h"
+#include "model/frame_views.h"
+#include "scan/log_scan.h"
+
+namespace tolvane {
+
+class LogFollower;
+
+// One open log: its path, its frames, the last scan's result, what was written beside it, and
+// the follower that reads what the log gains while "Follow Log" is on. Views read the frames
+// through it and listen to it: framesReplaced when a scan brought another log or read the log
+// anew, framesAdded when following added frames (or changed the last). Documents are independent
+// of each other; each has its own follower.
+//
+// Everything happens on the thread the document lives on, except reading the frames while a
+// FramesHeld lives: work on other threads may then read them, and nothing changes them.
+class LogDocument : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit LogDocument(QObject* parent = nullptr);
+  ~LogDocument() override;
+
+  // The log whose frames are held; empty before the first log was read.
+  const QString& Path() const { return path_; }
+  const FrameStore& Frames() const { return *frames_; }
+  std::size_t FrameCount() const { return frames_->FrameCount(); }
+  // Views of the frames held now. A view does not see frames added after it was made, and keeps
+  // showing the frames it was made of when the document's frames are replaced.
+  ChannelValues Values(std::size_t channel) const { return ChannelValues(frames_, channel); }
+  FrameKeys Keys() const { return FrameKeys(frames_); }
+  // The last scan's result, also when it could not read its log.
+  const ScanResult& LastScan() const { return lastScan_; }
+  // The result of the scan that read the frames held, counting the frames followed since.
+  const ScanResult& HeldScan() const { return heldScan_; }
+
+  // A log is being opened: nothing is followed until OpenEnded.
+  void OpenBegins();
+  // A scan of `path` ended with `result`, having read `frames` when it read the log; the frames
+  // held are then replaced (framesReplaced), else they stay those of the log before.
+  void ScanEnded(const QString& path, ScanResult result, FrameStore frames);
+  // The open is over: the log held is followed, when following is on.
+  void OpenEnded();
+
+  // While one lives, the frames do not change: threads may read them.
+  class FramesHeld {
+   public:
+    explicit FramesHeld(LogDocument& document) : document_(document) { ++document_.holds_; }
+    ~FramesHeld() { --document_.holds_; }
+    FramesHeld(const FramesHeld&) = delete;
+    FramesHeld& operator=(const FramesHeld&) = delete;
+
+   private:
+    LogDocument& document_;
+  };
+  bool FramesAreHeld() const { return holds_ > 0; }
+
+  // Following the log, and whether it writes the report as it goes, with `separator` as the
+  // report's decimal point.
+  void SetFollowing(bool on);
+  void SetWriteReport(bool on);
+  void SetDecimalSeparator(char separator);
+  LogFollower& Follower() const { return *follower_; }
+  // What the user should know about following the log; empty when all is well.
+  const QString& FollowNote() const;
+
+ signals:
+  // The frames held are those of another scan: every view reads them anew.
+  void framesReplaced();
+  // Following added frames from `firstFrame` on, or changed them (the frames before stay).
+  void framesAdded(std::size_t firstFrame);
+  // FollowNote() changed.
+  void followNoteChanged();
+  // The log shrank or was replaced: only reading it again from its start shows it. Asked for
+  // when no open is running and the frames are not held.
+  void readAgainNeeded();
+  // The report could not be written further while following.
+  void reportFailed(const QString& message);
+
+ private:
+  friend class LogFollower;
+  FrameStore& FollowedFrames() { return *frames_; }
+  void FramesFollowed(std::size_t firstFrame, const std::string& reportPath);
+
+  QString path_;
+  std::shared_ptr<FrameStore> frames_ = std::make_shared<FrameStore>();
+  ScanResult lastScan_;
+  ScanResult heldScan_;
+  int holds_ = 0;
+  LogFollower* follower_;
+};
+
+}  // namespace tolvane
