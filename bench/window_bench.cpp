@@ -230,14 +230,13 @@ int main(int argc, char* argv[]) {
   std::printf("  first after an open     %.3f s   ratio %.3f\n", firstSwitch, firstSwitch / scan);
 
   const double mb = 1024.0 * 1024.0;
+  // The charts read the frame store in place: the store is all the open log holds.
   const double storeMb = static_cast<double>(window.Frames().CapacityBytes()) / mb;
-  const double gridMb = static_cast<double>(frames * sizeof(float)) / mb;
   const double heldMb = static_cast<double>(KilobytesOf("VmRSS:") - baseKilobytes) / 1024.0;
   std::printf(
-      "memory held by the open log %.0f MB: frame store %.0f MB + chart grid %.0f MB + "
-      "%.0f MB other (goal <= 100 MB); peak RSS %.0f MB\n",
-      heldMb, storeMb, gridMb, heldMb - storeMb - gridMb,
-      static_cast<double>(KilobytesOf("VmHWM:")) / 1024.0);
+      "memory held by the open log %.0f MB: frame store %.0f MB + %.0f MB other "
+      "(goal <= 100 MB); peak RSS %.0f MB\n",
+      heldMb, storeMb, heldMb - storeMb, static_cast<double>(KilobytesOf("VmHWM:")) / 1024.0);
 
   TimeChartExploration(window, scan);
   return 0;
