@@ -13,13 +13,6 @@
 namespace tolvane::testing {
 namespace {
 
-// Frames first to last of a numbered log, each after a chatter line.
-std::string Frames(std::size_t first, std::size_t last) {
-  std::string lines;
-  for (std::size_t k = first; k <= last; ++k) lines += ChatterLine(k) + FrameLine(NumberedFrame(k));
-  return lines;
-}
-
 void Append(const QString& log, const std::string& bytes) {
   QFile file(log);
   ASSERT_TRUE(file.open(QIODevice::Append));
@@ -57,8 +50,8 @@ class DocumentTest : public WindowTest {
 };
 
 TEST_F(DocumentTest, TwoLogsFollowedAtOnceEachInItsOwnDocumentAndWindow) {
-  const QString first = WriteLog("first.txt", Frames(1, 3));
-  const QString second = WriteLog("second.txt", Frames(101, 104));
+  const QString first = WriteLog("first.txt", NumberedFrames(1, 3));
+  const QString second = WriteLog("second.txt", NumberedFrames(101, 104));
   SecondWindow other;
   other.window.SetDecimalSeparator('.');
   Open(first);
@@ -66,8 +59,8 @@ TEST_F(DocumentTest, TwoLogsFollowedAtOnceEachInItsOwnDocumentAndWindow) {
   Action("FollowLog")->setChecked(true);
   other.window.findChild<QAction*>("FollowLog")->setChecked(true);
 
-  Append(first, Frames(4, 5));
-  Append(second, Frames(105, 107));
+  Append(first, NumberedFrames(4, 5));
+  Append(second, NumberedFrames(105, 107));
   auto* otherSelector = other.window.findChild<QComboBox*>("Combo1");
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return Selector()->count() == 5 && otherSelector->count() == 7; }));
@@ -108,8 +101,8 @@ class OpenDuringFinishTest : public DocumentTest {
 };
 
 TEST_F(OpenDuringFinishTest, AReloadAndADropDuringTheFinishOpenNothing) {
-  const QString first = WriteLog("first.txt", Frames(1, 6));
-  const QString dropped = WriteLog("dropped.txt", Frames(201, 203));
+  const QString first = WriteLog("first.txt", NumberedFrames(1, 6));
+  const QString dropped = WriteLog("dropped.txt", NumberedFrames(201, 203));
   window_.show();
   window_.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -142,7 +135,7 @@ TEST_F(OpenDuringFinishTest, AReloadAndADropDuringTheFinishOpenNothing) {
 // Opening a log shows its first frame once, found by the frame list's rule.
 TEST_F(DocumentTest, OpeningALogShowsItsFirstFrameOnce) {
   QSignalSpy shown(&window_, &Form1::frameShown);
-  Open(WriteLog("pass.txt", Frames(1, 4)));
+  Open(WriteLog("pass.txt", NumberedFrames(1, 4)));
   ASSERT_EQ(shown.count(), 1);
   EXPECT_EQ(shown.at(0).at(0).value<std::size_t>(), 1u);
   Selector()->setCurrentIndex(2);

@@ -11,13 +11,6 @@
 namespace tolvane::testing {
 namespace {
 
-// Frames first to last of a numbered log, each after a chatter line.
-std::string Frames(std::size_t first, std::size_t last) {
-  std::string lines;
-  for (std::size_t k = first; k <= last; ++k) lines += ChatterLine(k) + FrameLine(NumberedFrame(k));
-  return lines;
-}
-
 class LogWatchTest : public WindowTest {
  protected:
   void OpenLog(const std::string& bytes) {
@@ -73,10 +66,10 @@ TEST_F(LogWatchTest, FollowLogIsACheckItemOfTheSettingsMenuOffAtStart) {
 }
 
 TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewStays) {
-  OpenLog(Frames(1, 3));
+  OpenLog(NumberedFrames(1, 3));
   SelectEntry(1);
   Follow(true);
-  Append(Frames(4, 9));
+  Append(NumberedFrames(4, 9));
   ASSERT_TRUE(WaitForFrames(9));
   EXPECT_EQ(Selector()->currentIndex(), 1);
   EXPECT_EQ(Selector()->itemText(8), " 9");
@@ -92,21 +85,21 @@ TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewSt
   Append(ChatterLine(10) + FrameLine(NumberedFrame(10)).substr(0, 60));
   window_.findChild<LogFollower*>()->ReadNow();  // as the watcher would on the change
   EXPECT_EQ(Selector()->count(), 9);
-  Append(FrameLine(NumberedFrame(10)).substr(60) + Frames(11, 11));
+  Append(FrameLine(NumberedFrame(10)).substr(60) + NumberedFrames(11, 11));
   ASSERT_TRUE(WaitForFrames(11));
   ExpectChartRows(11);
   ExpectReportOfTheWholeLog();
 }
 
 TEST_F(LogWatchTest, WithTheLastFrameSelectedTheNewestFrameIsShown) {
-  OpenLog(Frames(1, 3));
+  OpenLog(NumberedFrames(1, 3));
   SelectEntry(2);
   Follow(true);
-  Append(Frames(4, 5));
+  Append(NumberedFrames(4, 5));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Text("Text2") == "#5/5"; }));
   EXPECT_EQ(Selector()->currentIndex(), 4);
   ExpectFrameShown(5);
-  Append(Frames(6, 6));
+  Append(NumberedFrames(6, 6));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Text("Text2") == "#6/6"; }));
   ExpectFrameShown(6);
 }
@@ -115,7 +108,7 @@ TEST_F(LogWatchTest, TheFirstFramesOfALogWithoutFramesAreShown) {
   OpenLog("AOS\r\n");
   EXPECT_EQ(Text("Text3_1"), "no Tolvane frames found");
   Follow(true);
-  Append(Frames(1, 2));
+  Append(NumberedFrames(1, 2));
   ASSERT_TRUE(WaitForFrames(2));
   EXPECT_EQ(Text("Text3_1"), PathIn("pass.txt"));
   EXPECT_EQ(Text("Text2"), "#2/2");
@@ -124,12 +117,12 @@ TEST_F(LogWatchTest, TheFirstFramesOfALogWithoutFramesAreShown) {
 }
 
 TEST_F(LogWatchTest, TurningFollowOnReadsWhatTheLogGainedAndOffStopsReading) {
-  OpenLog(Frames(1, 2));
-  Append(Frames(3, 4));
+  OpenLog(NumberedFrames(1, 2));
+  Append(NumberedFrames(3, 4));
   Follow(true);
   ASSERT_TRUE(WaitForFrames(4));
   Follow(false);
-  Append(Frames(5, 5));
+  Append(NumberedFrames(5, 5));
   window_.findChild<LogFollower*>()->ReadNow();  // as the watcher would on the change
   EXPECT_EQ(Selector()->count(), 4);
   Follow(true);
@@ -139,26 +132,26 @@ TEST_F(LogWatchTest, TurningFollowOnReadsWhatTheLogGainedAndOffStopsReading) {
 }
 
 TEST_F(LogWatchTest, ALogReplacedShrunkOrGoneIsOpenedAgainAndTheUserTold) {
-  OpenLog(Frames(1, 4));
+  OpenLog(NumberedFrames(1, 4));
   Follow(true);
   QLineEdit* pathBox = Find<QLineEdit>("Text3_1");
   const std::string path = PathIn("pass.txt").toStdString();
 
-  WriteLog("other.txt", Frames(1, 2));
+  WriteLog("other.txt", NumberedFrames(1, 2));
   std::filesystem::rename(PathIn("other.txt").toStdString(), path);
   ASSERT_TRUE(WaitForFrames(2));
   EXPECT_EQ(Text("Text2"), "#1/2");
   EXPECT_TRUE(pathBox->toolTip().contains("Another file took the log's place"));
   EXPECT_TRUE(pathBox->toolTip().startsWith(PathIn("pass.txt")));
 
-  WriteFile(PathIn("pass.txt"), Frames(1, 1));
+  WriteFile(PathIn("pass.txt"), NumberedFrames(1, 1));
   ASSERT_TRUE(WaitForFrames(1));
   EXPECT_TRUE(pathBox->toolTip().contains("got shorter"));
 
   std::filesystem::remove(path);
   ASSERT_TRUE(QTest::qWaitFor([&] { return pathBox->toolTip().contains("gone"); }));
   EXPECT_EQ(Selector()->count(), 1) << "the frames stay until the log is back";
-  written_ = Frames(1, 3);
+  written_ = NumberedFrames(1, 3);
   WriteFile(PathIn("pass.txt"), written_);
   ASSERT_TRUE(WaitForFrames(3));
   EXPECT_TRUE(pathBox->toolTip().contains("is back"));

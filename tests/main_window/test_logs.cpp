@@ -57,6 +57,12 @@ std::string ReadFile(const QString& path) {
   return file.readAll().toStdString();
 }
 
+std::string NumberedFrames(std::size_t first, std::size_t last) {
+  std::string lines;
+  for (std::size_t k = first; k <= last; ++k) lines += ChatterLine(k) + FrameLine(NumberedFrame(k));
+  return lines;
+}
+
 void AppendValues(FrameStore& store, const std::vector<float>& values) {
   for (const float value : values) {
     FrameRecord frame;

@@ -31,6 +31,9 @@ std::string ChatterLine(std::size_t number);
 // Frame k (from 1) of a generated log: its fields vary with k so that frames tell apart.
 FrameFields NumberedFrame(std::size_t k);
 
+// Frames `first` to `last` of a numbered log, each after a chatter line.
+std::string NumberedFrames(std::size_t first, std::size_t last);
+
 // A log of `frames` numbered frames, every third line station chatter.
 std::string NumberedLog(std::size_t frames);
 
