@@ -162,7 +162,7 @@ TEST_F(LogWatchTest, ALogReplacedShrunkOrGoneIsOpenedAgainAndTheUserTold) {
 TEST_F(LogWatchTest, TheRestOfTheShownLastFramesLineShowsTheWholeFrame) {
   const std::string third = ChatterLine(3) + FrameLine(NumberedFrame(3));
   const std::size_t cut = third.find("data:") + 7;  // two digits of Solar Charge
-  OpenLog(Frames(1, 2) + third.substr(0, cut));
+  OpenLog(NumberedFrames(1, 2) + third.substr(0, cut));
   SelectEntry(2);
   Follow(true);
   Append(third.substr(cut));
@@ -174,12 +174,12 @@ TEST_F(LogWatchTest, TheRestOfTheShownLastFramesLineShowsTheWholeFrame) {
 }
 
 TEST_F(LogWatchTest, AReopenWaitingForAnExportGivesWayToTheLogTheUserOpens) {
-  OpenLog(Frames(1, 4));
+  OpenLog(NumberedFrames(1, 4));
   Follow(true);
   const std::string path = PathIn("pass.txt").toStdString();
-  WriteLog("other.txt", Frames(1, 2));
+  WriteLog("other.txt", NumberedFrames(1, 2));
   std::filesystem::rename(PathIn("other.txt").toStdString(), path);
-  window_.findChild<LogWatch*>()->ReadNow();  // sees the log replaced: a reopen is due
+  window_.findChild<LogFollower*>()->ReadNow();  // sees the log replaced: a reopen is due
   // The export keeps the window busy until the due reopen has found it busy.
   window_.SetCsvExporter([this](const FrameStore& store, const std::string& csvPath,
                                 const std::string& logPath, const CsvProgress& progress) {
@@ -191,11 +191,11 @@ TEST_F(LogWatchTest, AReopenWaitingForAnExportGivesWayToTheLogTheUserOpens) {
   Action("MenuFileExportCsv")->trigger();
   ASSERT_FALSE(window_.IsBusy());
 
-  const QString chosen = WriteLog("chosen.txt", Frames(1, 5));
+  const QString chosen = WriteLog("chosen.txt", NumberedFrames(1, 5));
   Open(chosen);
   // A look later, a reopen that waited would have come.
   bool looked = false;
-  QTimer::singleShot(LogWatch::kLookInterval, [&] { looked = true; });
+  QTimer::singleShot(kFollowLookInterval, [&] { looked = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
   EXPECT_EQ(Text("Text3_1"), chosen);
   EXPECT_EQ(Selector()->count(), 5);
