@@ -25,4 +25,9 @@ void InitChannelTable(ChannelTable& table);
 // The fixed description itself, for readers that need no table of their own.
 const ChannelTable& Channels();
 
+// A channel's label as its name shows it, without the padding ("internal Temp 3").
+inline std::string_view ChannelLabel(const ChannelInfo& channel) {
+  return channel.Name.substr(0, channel.Name.find_last_not_of(' ') + 1);
+}
+
 }  // namespace tolvane

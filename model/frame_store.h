@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ class FrameStore {
     const std::size_t chunkEnd = (index / kChunkFrames + 1) * kChunkFrames;
     length = std::min(chunkEnd, count_) - index;
     return ColumnHolding(index, channel) + index % kChunkFrames;
+  }
+
+  // The same run from frame `number` on: a reader of whole columns takes them a span at a time.
+  std::span<const float> ValuesFrom(std::size_t number, std::size_t channel) const {
+    std::size_t length = 0;
+    const float* first = ValueRun(number - 1, channel, length);
+    return {first, length};
   }
 
   // One channel's values, read frame after frame: a frame in the same chunk as the one read

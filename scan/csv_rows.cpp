@@ -83,15 +83,11 @@ const std::array<StatusText, 256> kStatusTexts = [] {
   return texts;
 }();
 
-std::string_view WithoutPadding(std::string_view name) {
-  return name.substr(0, name.find_last_not_of(' ') + 1);
-}
-
 // The column names as Windows-1252 text, as the channel table holds its names and units.
 std::vector<std::string> ColumnNames() {
   std::vector<std::string> names = {"frame", "time"};
   for (const ChannelInfo& channel : Channels()) {
-    std::string name(WithoutPadding(channel.Name));
+    std::string name(ChannelLabel(channel));
     name += " [";
     name += channel.Unit;
     name += "]";
@@ -127,6 +123,11 @@ CsvRowFormatter::ValueText CsvRowFormatter::MakeValueText(std::uint32_t bits) {
         std::to_chars(made.text, made.text + kValueTextMax, value).ptr - made.text);
   }
   return made;
+}
+
+std::string CsvValueText(float value) {
+  const auto made = CsvRowFormatter::MakeValueText(std::bit_cast<std::uint32_t>(value));
+  return {made.text, made.length};
 }
 
 std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const FrameRecord& frame) {

@@ -23,6 +23,10 @@ std::vector<std::string> CsvColumnNames();
 // The header row: the column names, CRLF-terminated.
 std::string CsvHeader();
 
+// A value as the rows write it: the shortest text that reads back as the same 32-bit float,
+// with "." whatever the locale ("12.3", "1e+07", "inf", "-inf", "nan").
+std::string CsvValueText(float value);
+
 // Writes frame rows. The time as TimeText writes it, empty without one. Values are written as the
 // shortest text that reads back as the same 32-bit float, with "." whatever the locale ("12.3",
 // "1e+07", "inf", "-inf", "nan"); status bytes as HexText gives them, an empty field for a byte the
@@ -45,6 +49,7 @@ class CsvRowFormatter {
       kRawFieldMax + 2 + kValueTextMax;
 
  private:
+  friend std::string CsvValueText(float value);
   struct ValueText {
     char text[kValueTextMax];
     std::uint8_t length;

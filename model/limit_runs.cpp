@@ -1,0 +1,105 @@
+#include "limit_runs.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace tolvane {
+
+namespace {
+std::array<ChannelBounds, kChannelCount> BoundsOf(const Limits& limits) {
+  return [&]<std::size_t... channel>(std::index_sequence<channel...>) {
+    return std::array<ChannelBounds, kChannelCount>{ChannelBounds(limits[channel])...};
+  }
+  (std::make_index_sequence<kChannelCount>());
+}
+}  // namespace
+
+LimitRunTracker::LimitRunTracker(const Limits& limits) : bounds_(BoundsOf(limits)) {}
+
+void LimitRunTracker::Add(const FrameRecord& frame, std::vector<LimitRun>& ended) {
+  ++frames_;
+  std::uint32_t withinOrNotANumber = 0;
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    const ChannelBounds& bounds = bounds_[channel];
+    const float value = frame.Values[channel];
+    // Only a value out of limits needs looking at, and only the values of channels outside
+    // [withinLow, withinHigh]: most frames of a pass have none.
+    withinOrNotANumber |= std::uint32_t{!(value < bounds.withinLow || value > bounds.withinHigh)}
+                          << channel;
+  }
+  std::uint32_t toFollow = ~withinOrNotANumber & ((1u << kChannelCount) - 1);
+  toFollow |= open_;
+  while (toFollow != 0) {
+    const std::size_t channel = static_cast<std::size_t>(std::countr_zero(toFollow));
+    toFollow &= toFollow - 1;
+    const float value = frame.Values[channel];
+    Follow(channel, bounds_[channel].Classify(value), value, ended);
+  }
+}
+
+void LimitRunTracker::Follow(std::size_t channel, LimitState state, float value,
+                             std::vector<LimitRun>& ended) {
+  const std::uint32_t bit = 1u << channel;
+  LimitRun& run = runs_[channel];
+  if ((open_ & bit) != 0) {
+    if (IsOut(state) && IsHigh(state) == run.high) {
+      run.lastFrame = frames_;
+      run.red |= IsRed(state);
+      run.worst = run.high ? std::max(run.worst, value) : std::min(run.worst, value);
+      sawRed_ |= IsRed(state);
+      return;
+    }
+    ended.push_back(run);
+    open_ &= ~bit;
+  }
+  if (!IsOut(state)) return;
+  run = LimitRun{channel, IsHigh(state), IsRed(state), frames_, frames_, value};
+  sawRed_ |= run.red;
+  open_ |= bit;
+}
+
+void LimitRunTracker::EndAll(std::vector<LimitRun>& ended) {
+  const std::size_t first = ended.size();
+  for (std::uint32_t open = open_; open != 0; open &= open - 1)
+    ended.push_back(runs_[static_cast<std::size_t>(std::countr_zero(open))]);
+  open_ = 0;
+  std::sort(ended.begin() + static_cast<std::ptrdiff_t>(first), ended.end(), ListedBefore);
+}
+
+const LimitRun* LimitRunTracker::EarliestOpen() const {
+  const LimitRun* earliest = nullptr;
+  for (std::uint32_t open = open_; open != 0; open &= open - 1) {
+    const LimitRun& run = runs_[static_cast<std::size_t>(std::countr_zero(open))];
+    if (earliest == nullptr || ListedBefore(run, *earliest)) earliest = &run;
+  }
+  return earliest;
+}
+
+const std::vector<LimitRun>& ListedLimitRuns::Add(const FrameRecord& frame) {
+  ended_.clear();
+  tracker_.Add(frame, ended_);
+  for (const LimitRun& run : ended_) waiting_.push(run);
+  if (waiting_.empty()) {  // most frames: no run ended, nothing waits
+    ready_.clear();
+    return ready_;
+  }
+  return TakeReady(tracker_.EarliestOpen());
+}
+
+const std::vector<LimitRun>& ListedLimitRuns::Finish() {
+  ended_.clear();
+  tracker_.EndAll(ended_);
+  for (const LimitRun& run : ended_) waiting_.push(run);
+  return TakeReady(nullptr);
+}
+
+const std::vector<LimitRun>& ListedLimitRuns::TakeReady(const LimitRun* limit) {
+  ready_.clear();
+  while (!waiting_.empty() && (limit == nullptr || ListedBefore(waiting_.top(), *limit))) {
+    ready_.push_back(waiting_.top());
+    waiting_.pop();
+  }
+  return ready_;
+}
+
+}  // namespace tolvane

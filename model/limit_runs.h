@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <queue>
+#include <vector>
+
+#include "frame_record.h"
+#include "limits.h"
+
+namespace tolvane {
+
+// Consecutive frames of one channel out of limits on one side. A frame within limits, out on the
+// other side, or not a number ends it.
+struct LimitRun {
+  std::size_t channel = 0;
+  bool high = false;  // the side
+  bool red = false;   // any frame of the run is red, else every frame is yellow
+  std::uint64_t firstFrame = 0;
+  std::uint64_t lastFrame = 0;
+  float worst = 0;  // the lowest value on the low side, the highest on the high side
+
+  std::uint64_t Frames() const { return lastFrame - firstFrame + 1; }
+  bool operator==(const LimitRun&) const = default;
+};
+
+// Runs in the order they are listed: by first frame, then by channel.
+inline bool ListedBefore(const LimitRun& a, const LimitRun& b) {
+  return a.firstFrame != b.firstFrame ? a.firstFrame < b.firstFrame : a.channel < b.channel;
+}
+
+// Follows every channel's runs frame by frame, for readers that see each frame once.
+class LimitRunTracker {
+ public:
+  explicit LimitRunTracker(const Limits& limits);
+
+  // Checks the next frame (frames are numbered from 1 in the order given); the runs it ends are
+  // appended to `ended`, by channel.
+  void Add(const FrameRecord& frame, std::vector<LimitRun>& ended);
+
+  // Ends the runs still open at the last frame checked, appending them in listed order.
+  void EndAll(std::vector<LimitRun>& ended);
+
+  // The earliest run still open in listed order, if any.
+  const LimitRun* EarliestOpen() const;
+
+  bool SawRed() const { return sawRed_; }
+  std::uint64_t FrameCount() const { return frames_; }
+
+ private:
+  void Follow(std::size_t channel, LimitState state, float value, std::vector<LimitRun>& ended);
+
+  std::array<ChannelBounds, kChannelCount> bounds_;
+  // Channels with an open run carry it here; open_ has the channel's bit.
+  std::array<LimitRun, kChannelCount> runs_{};
+  std::uint32_t open_ = 0;
+  std::uint64_t frames_ = 0;
+  bool sawRed_ = false;
+};
+
+// Hands on the runs of a log in listed order while the log is read: a run that ended waits only
+// for open runs that may come before it.
+class ListedLimitRuns {
+ public:
+  explicit ListedLimitRuns(const Limits& limits) : tracker_(limits) {}
+
+  // Checks the next frame and returns the runs now ready to be listed, in order; the returned
+  // list stays valid until the next call.
+  const std::vector<LimitRun>& Add(const FrameRecord& frame);
+  // The runs left, the open ones ended at the last frame, in order.
+  const std::vector<LimitRun>& Finish();
+
+  bool SawRed() const { return tracker_.SawRed(); }
+
+ private:
+  struct ListedLater {
+    bool operator()(const LimitRun& a, const LimitRun& b) const { return ListedBefore(b, a); }
+  };
+  const std::vector<LimitRun>& TakeReady(const LimitRun* limit);
+
+  LimitRunTracker tracker_;
+  std::vector<LimitRun> ended_;
+  std::priority_queue<LimitRun, std::vector<LimitRun>, ListedLater> waiting_;
+  std::vector<LimitRun> ready_;
+};
+
+}  // namespace tolvane

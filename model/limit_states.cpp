@@ -1,0 +1,111 @@
+#include "limit_states.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::size_t kWordStates = sizeof(std::uint64_t);
+
+// Eight states from `at` as one word: a word equal to the one a frame earlier holds no change.
+std::uint64_t WordAt(const LimitState* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// How many of the word's eight states have `flag`.
+std::size_t CountFlag(std::uint64_t word, std::uint8_t flag) {
+  return static_cast<std::size_t>(std::popcount(word & (kEachByte * flag)));
+}
+
+}  // namespace
+
+void LimitStates::Compute(const FrameStore& store, const Limits& limits) {
+  limits_ = limits;
+  Update(store, 1);
+}
+
+void LimitStates::Update(const FrameStore& store, std::size_t firstFrame) {
+  const std::size_t count = store.FrameCount();
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    std::vector<LimitState>& states = states_[channel];
+    states.resize(count);
+    const ChannelBounds bounds(limits_[channel]);
+    // A chunk's column at a time: the compiler classifies a few values per instruction.
+    for (std::size_t frame = firstFrame; frame <= count;) {
+      const std::span<const float> values = store.ValuesFrom(frame, channel);
+      LimitState* const out = states.data() + (frame - 1);
+      for (std::size_t i = 0; i < values.size(); ++i) out[i] = bounds.Classify(values[i]);
+      frame += values.size();
+    }
+  }
+}
+
+bool LimitStates::RisesAt(std::size_t channel, std::size_t index) const {
+  const std::vector<LimitState>& states = states_[channel];
+  return IsRise(index == 0 ? LimitState::Within : states[index - 1], states[index]);
+}
+
+// A rise needs a change from the frame before, so runs of eight unchanged states are passed
+// over a word at a time: a search through a million frames takes a fraction of a millisecond.
+std::size_t LimitStates::NextRise(std::size_t channel, std::size_t frame) const {
+  const std::vector<LimitState>& states = states_[channel];
+  const std::size_t count = states.size();
+  std::size_t index = frame;  // the index of the frame after `frame`
+  if (index == 0 && count > 0 && RisesAt(channel, 0)) return 1;
+  index = std::max<std::size_t>(index, 1);
+  while (index < count) {
+    if (count - index >= kWordStates && WordAt(&states[index]) == WordAt(&states[index - 1])) {
+      index += kWordStates;
+      continue;
+    }
+    if (RisesAt(channel, index)) return index + 1;
+    ++index;
+  }
+  return 0;
+}
+
+std::size_t LimitStates::PreviousRise(std::size_t channel, std::size_t frame) const {
+  const std::vector<LimitState>& states = states_[channel];
+  // Indexes below `end` are the frames before `frame`.
+  std::size_t end = std::min(frame == 0 ? 0 : frame - 1, states.size());
+  while (end > 0) {
+    if (end > kWordStates &&
+        WordAt(&states[end - kWordStates]) == WordAt(&states[end - kWordStates - 1])) {
+      end -= kWordStates;
+      continue;
+    }
+    --end;
+    if (RisesAt(channel, end)) return end + 1;
+  }
+  return 0;
+}
+
+LimitStates::Counts LimitStates::CountsIn(std::size_t channel, std::size_t first,
+                                          std::size_t last) const {
+  const LimitState* p = states_[channel].data() + (first - 1);
+  const LimitState* const end = states_[channel].data() + last;
+  std::size_t out = 0;
+  Counts counts;
+  for (; end - p >= static_cast<std::ptrdiff_t>(kWordStates); p += kWordStates) {
+    const std::uint64_t word = WordAt(p);
+    out += CountFlag(word, kOutFlag);
+    counts.red += CountFlag(word, kRedFlag);
+    counts.notANumber += CountFlag(word, static_cast<std::uint8_t>(LimitState::NotANumber));
+  }
+  for (; p != end; ++p) {
+    out += IsOut(*p);
+    counts.red += IsRed(*p);
+    counts.notANumber += *p == LimitState::NotANumber;
+  }
+  counts.yellow = out - counts.red;
+  return counts;
+}
+
+}  // namespace tolvane
