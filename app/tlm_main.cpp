@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "limit_rows.h"
 #include "model/frame_time.h"
 #include "model/program_info.h"
 #include "scan/csv_export.h"
@@ -25,11 +26,12 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitRed = 3;  // with --limits: a frame was red
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "Usage: tolvane-tlm [--no-report] [--csv] [--] LOG...\n"
-      "       tolvane-tlm --follow [--no-report] [--csv] [--] LOG\n"
+      "Usage: tolvane-tlm [--limits FILE] [--no-report] [--csv] [--] LOG...\n"
+      "       tolvane-tlm --follow [--limits FILE] [--no-report] [--csv] [--] LOG\n"
       "Finds the telemetry frames in each ground-station log and writes the decoded TLM\n"
       "report beside it (the log's name up to its first \".\", then \".tlm\").\n"
       "\n"
@@ -37,6 +39,9 @@ void PrintUsage(std::FILE* to) {
       "               printing a line for each batch of new frames, until Ctrl+C or SIGTERM\n"
       "  --no-report  write no report: scan and count the frames\n"
       "  --csv        also write the frames as CSV beside each log (\".csv\" for \".tlm\")\n"
+      "  --limits FILE  also check every frame against the bounds in FILE and print each run\n"
+      "               of frames out of limits as CSV; the counts go to standard error, and\n"
+      "               the exit status is 3 when a frame was red\n"
       "  --           end of the options: every argument after it is a log\n"
       "  --help       show this help\n"
       "  --version    show the version\n",
@@ -139,7 +144,11 @@ struct Arguments {
   bool writeReport = true;
   bool writeCsv = false;
   bool follow = false;
+  std::optional<std::string> limitsPath;
   std::vector<std::string> logs;
+  // Where the frame counts go: standard error when the CSV rows of --limits take standard output.
+  std::FILE* countsTo = stdout;
+  tolvane::LimitRows* limitRows = nullptr;  // with --limits
 };
 
 // The CSV file of one log, written as its frames are decoded. It is begun with the first frame,
@@ -195,12 +204,13 @@ std::string TimeSpanText(const tolvane::TimeSpan& span) {
 
 // Tells what became of a log: its frames and their time span, and the report and the CSV file
 // written (when named).
-void PrintLogLine(const std::string& log, std::size_t frames, const tolvane::TimeSpan& span,
-                  const std::string& reportPath, const std::string& csvPath) {
+void PrintLogLine(std::FILE* to, const std::string& log, std::size_t frames,
+                  const tolvane::TimeSpan& span, const std::string& reportPath,
+                  const std::string& csvPath) {
   std::string line = log + ": " + FrameCountText(frames) + TimeSpanText(span);
   if (!reportPath.empty()) line += ", report " + reportPath;
   if (!csvPath.empty()) line += ", CSV " + csvPath;
-  std::printf("%s\n", line.c_str());
+  std::fprintf(to, "%s\n", line.c_str());
 }
 
 // Scans one log, writes what was asked for and prints what became of it; false on any failure.
@@ -209,18 +219,22 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
   // Each frame is written and forgotten: the tool needs the same memory for any log.
   LogCsv csv(log, arguments.writeCsv);
   tolvane::TimeSpan span;
+  tolvane::LimitRows* const limitRows = arguments.limitRows;
+  if (limitRows != nullptr) limitRows->BeginLog(log);
   const tolvane::ScanResult result = tolvane::StreamLog(
       log,
-      [&csv, &span](const tolvane::FrameRecord& frame) {
+      [&csv, &span, limitRows](const tolvane::FrameRecord& frame) {
         csv.Append(frame);
         span.Add(frame.Time);
+        if (limitRows != nullptr) limitRows->Add(frame);
       },
       options);
+  if (limitRows != nullptr) limitRows->EndLog();
   const std::optional<tolvane::CsvResult> csvResult = csv.Finish(result.WasLogRead());
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
   if (result.WasLogRead()) {
-    PrintLogLine(log, result.frameCount, span, result.reportError ? "" : result.reportPath,
-                 csvWritten ? csvResult->path : "");
+    PrintLogLine(arguments.countsTo, log, result.frameCount, span,
+                 result.reportError ? "" : result.reportPath, csvWritten ? csvResult->path : "");
   }
   const bool logFailed = PrintError(result.logError);
   const bool reportFailed = PrintError(result.reportError);
@@ -264,21 +278,27 @@ void PauseFollowing() {
   nanosleep(&pause, nullptr);
 }
 
-// One reading of a followed log from its start: its scan, and its CSV file when asked for.
+// One reading of a followed log from its start: its scan, its CSV file and its runs out of
+// limits when asked for.
 struct LogReading {
   LogReading(const std::string& log, const Arguments& arguments,
              const tolvane::ScanOptions& options)
       : csv(log, arguments.writeCsv),
+        limitRows(arguments.limitRows),
         scan(
             log,
             [this](const tolvane::FrameRecord& frame) {
               csv.Append(frame);
               span.Add(frame.Time);
+              if (limitRows != nullptr) limitRows->Add(frame);
             },
-            options) {}
+            options) {
+    if (limitRows != nullptr) limitRows->BeginLog(log);
+  }
 
   LogCsv csv;
   tolvane::TimeSpan span;
+  tolvane::LimitRows* limitRows;
   tolvane::GrowingLogScan scan;
 };
 
@@ -327,17 +347,19 @@ bool FollowOneLog(const std::string& log, const Arguments& arguments,
       succeeded = false;
     }
     if (!readToEnd) {
-      PrintLogLine(log, step.frameCount, reading->span, reading->scan.ReportPath(),
+      PrintLogLine(arguments.countsTo, log, step.frameCount, reading->span,
+                   reading->scan.ReportPath(),
                    arguments.writeCsv && !csvFailed ? tolvane::CsvPath(log) : "");
     } else if (step.frameCount > told) {
-      std::printf("+%s, %zu in all\n", FrameCountText(step.frameCount - told).c_str(),
-                  step.frameCount);
+      std::fprintf(arguments.countsTo, "+%s, %zu in all\n",
+                   FrameCountText(step.frameCount - told).c_str(), step.frameCount);
     }
     readToEnd = true;
     told = step.frameCount;
-    std::fflush(stdout);
+    std::fflush(arguments.countsTo);
     PauseFollowing();
   }
+  if (arguments.limitRows != nullptr) arguments.limitRows->EndLog();  // the runs still open
   const std::optional<tolvane::CsvResult> csv = reading->csv.Finish(true);
   if (!csvFailed && csv && csv->outcome != tolvane::CsvResult::Outcome::Completed) {
     PrintMessage(Message(*csv));
@@ -368,6 +390,13 @@ int Run(int argc, char** argv) {
       arguments.writeCsv = true;
     } else if (argument == "--follow") {
       arguments.follow = true;
+    } else if (argument == "--limits") {
+      if (i + 1 == argc || arguments.limitsPath) {
+        PrintMessage(arguments.limitsPath ? "--limits is given once" : "--limits needs a FILE");
+        PrintUsage(stderr);
+        return kExitUsage;
+      }
+      arguments.limitsPath = argv[++i];
     } else {
       std::fprintf(stderr, "tolvane-tlm: unknown option \"%s\"\n", argument.c_str());
       PrintUsage(stderr);
@@ -384,17 +413,34 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
 
+  std::optional<tolvane::LimitRows> limitRows;
+  if (arguments.limitsPath) {
+    const tolvane::LimitsFileResult limits = tolvane::ReadLimitsFile(*arguments.limitsPath);
+    if (limits.error) {
+      PrintMessage(tolvane::LimitsFileMessage(*limits.error));
+      return kExitFailure;
+    }
+    limitRows.emplace(
+        limits.limits,
+        arguments.follow ? tolvane::LimitRows::Order::AsTheyEnd : tolvane::LimitRows::Order::Listed,
+        stdout);
+    arguments.limitRows = &*limitRows;
+    arguments.countsTo = stderr;
+  }
+
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
+  bool succeeded = true;
   if (arguments.follow) {
-    return FollowOneLog(arguments.logs.front(), arguments, options) ? 0 : kExitFailure;
+    succeeded = FollowOneLog(arguments.logs.front(), arguments, options);
+  } else {
+    for (const std::string& log : arguments.logs) {
+      if (!ScanOneLog(log, arguments, options)) succeeded = false;
+    }
   }
-  int status = 0;
-  for (const std::string& log : arguments.logs) {
-    if (!ScanOneLog(log, arguments, options)) status = kExitFailure;
-  }
-  return status;
+  if (!succeeded) return kExitFailure;
+  return limitRows && limitRows->SawRed() ? kExitRed : 0;
 }
 
 // Standard output that cannot be written (a full disk, a closed pipe) fails the run: the user

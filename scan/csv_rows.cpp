@@ -83,16 +83,19 @@ const std::array<StatusText, 256> kStatusTexts = [] {
   return texts;
 }();
 
+// A channel's column name in Windows-1252: "Battery 1 [V]".
+std::string ColumnName(const ChannelInfo& channel) {
+  std::string name(ChannelLabel(channel));
+  name += " [";
+  name += channel.Unit;
+  name += "]";
+  return name;
+}
+
 // The column names as Windows-1252 text, as the channel table holds its names and units.
 std::vector<std::string> ColumnNames() {
   std::vector<std::string> names = {"frame", "time"};
-  for (const ChannelInfo& channel : Channels()) {
-    std::string name(ChannelLabel(channel));
-    name += " [";
-    name += channel.Unit;
-    name += "]";
-    names.push_back(std::move(name));
-  }
+  for (const ChannelInfo& channel : Channels()) names.push_back(ColumnName(channel));
   names.insert(names.end(), {"status 1", "status 2", "status 3", "raw"});
   return names;
 }
@@ -123,6 +126,20 @@ CsvRowFormatter::ValueText CsvRowFormatter::MakeValueText(std::uint32_t bits) {
         std::to_chars(made.text, made.text + kValueTextMax, value).ptr - made.text);
   }
   return made;
+}
+
+std::string CsvColumnName(std::size_t channel) {
+  return Windows1252ToUtf8(ColumnName(Channels()[channel]));
+}
+
+std::string CsvField(std::string_view utf8) {
+  if (!NeedsQuotes(utf8)) return std::string(utf8);
+  std::string field = "\"";
+  for (const char c : utf8) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + '"';
 }
 
 std::string CsvValueText(float value) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/frame_record.h"
@@ -22,6 +23,12 @@ std::vector<std::string> CsvColumnNames();
 
 // The header row: the column names, CRLF-terminated.
 std::string CsvHeader();
+
+// A channel's column name as the header row gives it, in UTF-8 and unquoted: "Battery 1 [V]".
+std::string CsvColumnName(std::size_t channel);
+
+// A field of UTF-8 text, quoted as RFC 4180 says when it holds a comma, a quote, CR or LF.
+std::string CsvField(std::string_view utf8);
 
 // A value as the rows write it: the shortest text that reads back as the same 32-bit float,
 // with "." whatever the locale ("12.3", "1e+07", "inf", "-inf", "nan").

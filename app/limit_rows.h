@@ -1,0 +1,54 @@
+#pragma once
+
+// tolvane-tlm --limits: every run of frames out of limits, as CSV rows on standard output.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "model/frame_record.h"
+#include "model/limit_runs.h"
+#include "scan/limits_file.h"
+
+namespace tolvane {
+
+// The tool's wording of a refused limits file: the file, the line and the key, and why.
+std::string LimitsFileMessage(const LimitsFileError& error);
+
+// Writes the rows of the runs out of limits of each log checked, after a header row:
+//
+//     log,channel,side,level,first_frame,last_frame,frames,worst,first_time,last_time
+//
+// RFC 4180 with CR LF line ends, UTF-8, "." decimals; a value as the CSV export writes it.
+class LimitRows {
+ public:
+  enum class Order {
+    Listed,     // each log's rows by first frame, then channel, as soon as none can come before
+    AsTheyEnd,  // a run's row as soon as the run ends, for a log being followed
+  };
+  LimitRows(const Limits& limits, Order order, std::FILE* out);
+
+  // Starts checking `log` from its first frame; open runs of the log before are dropped.
+  void BeginLog(const std::string& log);
+  // Checks the log's next frame, writing the rows of the runs now ended.
+  void Add(const FrameRecord& frame);
+  // Writes the rows of the runs still open, ended at the last frame checked.
+  void EndLog();
+
+  // Any frame checked so far was red.
+  bool SawRed() const { return sawRed_; }
+
+ private:
+  void Write(const LimitRun& run);
+
+  const Limits limits_;
+  const Order order_;
+  std::FILE* const out_;
+  std::string log_;  // as a CSV field
+  std::unique_ptr<ListedLimitRuns> listed_;
+  std::unique_ptr<LimitRunTracker> tracker_;
+  std::vector<LimitRun> ended_;
+  bool sawRed_ = false;
+};
+
+}  // namespace tolvane
