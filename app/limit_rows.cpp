@@ -1,5 +1,6 @@
 #include "limit_rows.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "scan/csv_rows.h"
@@ -56,7 +57,9 @@ LimitRows::LimitRows(const Limits& limits, Order order, std::FILE* out)
 }
 
 void LimitRows::BeginLog(const std::string& log) {
-  log_ = CsvField(log);
+  const std::string logField = CsvField(log);
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    rowStarts_[channel] = logField + "," + CsvField(CsvColumnName(channel)) + ",";
   if (order_ == Order::Listed) {
     listed_ = std::make_unique<ListedLimitRuns>(limits_);
   } else {
@@ -90,13 +93,18 @@ void LimitRows::EndLog() {
 }
 
 void LimitRows::Write(const LimitRun& run) {
-  // The frames carry no time yet: first_time and last_time stay empty.
-  const std::string row = log_ + "," + CsvField(CsvColumnName(run.channel)) + "," +
-                          (run.high ? "high" : "low") + "," + (run.red ? "red" : "yellow") + "," +
-                          std::to_string(run.firstFrame) + "," + std::to_string(run.lastFrame) +
-                          "," + std::to_string(run.Frames()) + "," + CsvValueText(run.worst) +
-                          ",,\r\n";
-  std::fwrite(row.data(), 1, row.size(), out_);
+  // A log may hold a row for every few frames: the row is put together in place.
+  row_ = rowStarts_[run.channel];
+  row_ += run.high ? "high," : "low,";
+  row_ += run.red ? "red," : "yellow,";
+  for (const std::uint64_t number : {run.firstFrame, run.lastFrame, run.Frames()}) {
+    char text[20];
+    row_.append(text, std::to_chars(text, text + sizeof text, number).ptr);
+    row_ += ',';
+  }
+  row_ += CsvValueText(run.worst);
+  row_ += ",,\r\n";  // the frames carry no time yet: first_time and last_time stay empty
+  std::fwrite(row_.data(), 1, row_.size(), out_);
 }
 
 }  // namespace tolvane

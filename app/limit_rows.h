@@ -2,6 +2,7 @@
 
 // tolvane-tlm --limits: every run of frames out of limits, as CSV rows on standard output.
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,7 +45,8 @@ class LimitRows {
   const Limits limits_;
   const Order order_;
   std::FILE* const out_;
-  std::string log_;  // as a CSV field
+  std::array<std::string, kChannelCount> rowStarts_;  // the log's and the channel's fields
+  std::string row_;
   std::unique_ptr<ListedLimitRuns> listed_;
   std::unique_ptr<LimitRunTracker> tracker_;
   std::vector<LimitRun> ended_;

@@ -19,9 +19,10 @@ std::uint64_t WordAt(const LimitState* at) {
   return word;
 }
 
-// How many of the word's eight states have `flag`.
-std::size_t CountFlag(std::uint64_t word, std::uint8_t flag) {
-  return static_cast<std::size_t>(std::popcount(word & (kEachByte * flag)));
+// How many of the word's eight states have the flag at bit `bit`: the multiplication adds the
+// eight bytes up into the top one (the baseline x86-64 has no popcount instruction).
+std::size_t CountFlag(std::uint64_t word, int bit) {
+  return static_cast<std::size_t>((((word >> bit) & kEachByte) * kEachByte) >> 56);
 }
 
 }  // namespace
@@ -95,9 +96,10 @@ LimitStates::Counts LimitStates::CountsIn(std::size_t channel, std::size_t first
   Counts counts;
   for (; end - p >= static_cast<std::ptrdiff_t>(kWordStates); p += kWordStates) {
     const std::uint64_t word = WordAt(p);
-    out += CountFlag(word, kOutFlag);
-    counts.red += CountFlag(word, kRedFlag);
-    counts.notANumber += CountFlag(word, static_cast<std::uint8_t>(LimitState::NotANumber));
+    out += CountFlag(word, std::countr_zero(kOutFlag));
+    counts.red += CountFlag(word, std::countr_zero(kRedFlag));
+    counts.notANumber +=
+        CountFlag(word, std::countr_zero(static_cast<std::uint8_t>(LimitState::NotANumber)));
   }
   for (; p != end; ++p) {
     out += IsOut(*p);
