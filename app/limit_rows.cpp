@@ -46,6 +46,7 @@ std::string LimitsFileMessage(const LimitsFileError& error) {
   std::string message = "Refused " + file;
   if (error.kind == Kind::TooLarge) return message + ": it is larger than 1 MiB";
   message += ", line " + std::to_string(error.line);
+  if (error.kind == Kind::NotToml) message += ", column " + std::to_string(error.column);
   if (!error.key.empty()) message += ", key " + error.key;
   return message + ": " + RefusalReason(error) + "; none of it was applied";
 }

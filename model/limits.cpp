@@ -1,6 +1,7 @@
 #include "limits.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -20,6 +21,21 @@ float BoundFromNumber(double number) {
   if (std::abs(number) > std::numeric_limits<float>::max())
     return sign * std::numeric_limits<float>::max();
   return static_cast<float>(number);
+}
+
+std::optional<float> BoundFromText(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  // Beyond a double's range is still a number: its infinity.
+  if (error == std::errc::result_out_of_range && end == text.data() + text.size())
+    return BoundFromNumber(text[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+  if (error != std::errc() || end != text.data() + text.size() || std::isnan(number))
+    return std::nullopt;
+  return BoundFromNumber(number);
 }
 
 std::optional<std::pair<Bound, Bound>> BoundOutOfOrder(const ChannelLimits& limits) {

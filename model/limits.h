@@ -37,6 +37,11 @@ using Limits = std::array<ChannelLimits, kChannelCount>;
 // to an infinity of its sign).
 float BoundFromNumber(double number);
 
+// A bound as the user types it: a decimal number ("6.5", "-40", "+1e3") or an infinity ("inf",
+// "-inf"), blanks around it allowed, rounded as BoundFromNumber rounds; nothing when the text is
+// not a number.
+std::optional<float> BoundFromText(std::string_view text);
+
 // The first given bound that is below a given bound before it, if any: that bound, then the
 // one before it that it is below.
 std::optional<std::pair<Bound, Bound>> BoundOutOfOrder(const ChannelLimits& limits);

@@ -70,6 +70,17 @@ TEST(LimitsTest, BoundsAreRoundedToFloats) {
   EXPECT_EQ(BoundFromNumber(-kInfinity), -kInfinity);
 }
 
+TEST(LimitsTest, BoundsAsTyped) {
+  EXPECT_EQ(BoundFromText("6.5"), 6.5f);
+  EXPECT_EQ(BoundFromText(" -40 "), -40.0f);
+  EXPECT_EQ(BoundFromText("+1e3"), 1000.0f);
+  EXPECT_EQ(BoundFromText("-inf"), -kInfinity);
+  EXPECT_EQ(BoundFromText("1e400"), kInfinity);
+  EXPECT_EQ(BoundFromText("8.4"), 8.4f);
+  for (const char* notANumber : {"", " ", "nan", "6,5", "6.5V", "+-1", "--1", "0x10", "1 2"})
+    EXPECT_EQ(BoundFromText(notANumber), std::nullopt) << notANumber;
+}
+
 TEST(LimitsTest, BoundsOutOfOrder) {
   using enum Bound;
   using Found = std::optional<std::pair<Bound, Bound>>;
