@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "scan/csv_rows.h"
-
 namespace tolvane {
 
 namespace {
@@ -61,6 +59,7 @@ void LimitRows::BeginLog(const std::string& log) {
   const std::string logField = CsvField(log);
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
     rowStarts_[channel] = logField + "," + CsvField(CsvColumnName(channel)) + ",";
+  TakeRed();
   if (order_ == Order::Listed) {
     listed_ = std::make_unique<ListedLimitRuns>(limits_);
   } else {
@@ -68,20 +67,22 @@ void LimitRows::BeginLog(const std::string& log) {
   }
 }
 
-void LimitRows::Add(const FrameRecord& frame) {
-  if (listed_) {
-    for (const LimitRun& run : listed_->Add(frame)) Write(run);
-    sawRed_ |= listed_->SawRed();
-    return;
-  }
+void LimitRows::AddFollowed(const FrameRecord& frame) {
   ended_.clear();
   tracker_->Add(frame, ended_);
   for (const LimitRun& run : ended_) Write(run);
-  sawRed_ |= tracker_->SawRed();
-  if (!ended_.empty()) std::fflush(out_);  // someone watches the rows come
+  if (ended_.empty()) return;
+  WritePending();
+  std::fflush(out_);  // someone watches the rows come
+}
+
+void LimitRows::TakeRed() {
+  if (listed_) sawRed_ |= listed_->SawRed();
+  if (tracker_) sawRed_ |= tracker_->SawRed();
 }
 
 void LimitRows::EndLog() {
+  TakeRed();
   if (listed_) {
     for (const LimitRun& run : listed_->Finish()) Write(run);
   } else if (tracker_) {
@@ -91,21 +92,30 @@ void LimitRows::EndLog() {
   }
   listed_.reset();
   tracker_.reset();
+  WritePending();
 }
 
 void LimitRows::Write(const LimitRun& run) {
-  // A log may hold a row for every few frames: the row is put together in place.
-  row_ = rowStarts_[run.channel];
-  row_ += run.high ? "high," : "low,";
-  row_ += run.red ? "red," : "yellow,";
+  // A log may hold a row for every few frames: rows are put together in place, and written a
+  // batch at a time.
+  pending_ += rowStarts_[run.channel];
+  pending_ += run.high ? "high," : "low,";
+  pending_ += run.red ? "red," : "yellow,";
+  char text[64];
+  char* p = text;
   for (const std::uint64_t number : {run.firstFrame, run.lastFrame, run.Frames()}) {
-    char text[20];
-    row_.append(text, std::to_chars(text, text + sizeof text, number).ptr);
-    row_ += ',';
+    p = std::to_chars(p, p + 20, number).ptr;
+    *p++ = ',';
   }
-  row_ += CsvValueText(run.worst);
-  row_ += ",,\r\n";  // the frames carry no time yet: first_time and last_time stay empty
-  std::fwrite(row_.data(), 1, row_.size(), out_);
+  p += values_.FormatValue(p, run.worst);
+  pending_.append(text, p);
+  pending_ += ",,\r\n";  // the frames carry no time yet: first_time and last_time stay empty
+  if (pending_.size() >= kBatchBytes) WritePending();
+}
+
+void LimitRows::WritePending() {
+  std::fwrite(pending_.data(), 1, pending_.size(), out_);
+  pending_.clear();
 }
 
 }  // namespace tolvane

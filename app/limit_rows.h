@@ -9,6 +9,7 @@
 
 #include "model/frame_record.h"
 #include "model/limit_runs.h"
+#include "scan/csv_rows.h"
 #include "scan/limits_file.h"
 
 namespace tolvane {
@@ -32,7 +33,10 @@ class LimitRows {
   // Starts checking `log` from its first frame; open runs of the log before are dropped.
   void BeginLog(const std::string& log);
   // Checks the log's next frame, writing the rows of the runs now ended.
-  void Add(const FrameRecord& frame);
+  void Add(const FrameRecord& frame) {
+    if (!listed_) return AddFollowed(frame);
+    for (const LimitRun& run : listed_->Add(frame)) Write(run);
+  }
   // Writes the rows of the runs still open, ended at the last frame checked.
   void EndLog();
 
@@ -40,13 +44,18 @@ class LimitRows {
   bool SawRed() const { return sawRed_; }
 
  private:
+  void AddFollowed(const FrameRecord& frame);
   void Write(const LimitRun& run);
+  void WritePending();
+  void TakeRed();
 
   const Limits limits_;
   const Order order_;
   std::FILE* const out_;
   std::array<std::string, kChannelCount> rowStarts_;  // the log's and the channel's fields
-  std::string row_;
+  static constexpr std::size_t kBatchBytes = 64 * 1024;
+  std::string pending_;     // rows not yet handed to `out_`
+  CsvRowFormatter values_;  // writes `worst` as the CSV file writes values
   std::unique_ptr<ListedLimitRuns> listed_;
   std::unique_ptr<LimitRunTracker> tracker_;
   std::vector<LimitRun> ended_;

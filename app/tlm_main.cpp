@@ -359,7 +359,6 @@ bool FollowOneLog(const std::string& log, const Arguments& arguments,
     std::fflush(arguments.countsTo);
     PauseFollowing();
   }
-  if (arguments.limitRows != nullptr) arguments.limitRows->EndLog();  // the runs still open
   const std::optional<tolvane::CsvResult> csv = reading->csv.Finish(true);
   if (!csvFailed && csv && csv->outcome != tolvane::CsvResult::Outcome::Completed) {
     PrintMessage(Message(*csv));
@@ -434,6 +433,7 @@ int Run(int argc, char** argv) {
   bool succeeded = true;
   if (arguments.follow) {
     succeeded = FollowOneLog(arguments.logs.front(), arguments, options);
+    if (limitRows) limitRows->EndLog();  // the rows of the runs still open
   } else {
     for (const std::string& log : arguments.logs) {
       if (!ScanOneLog(log, arguments, options)) succeeded = false;

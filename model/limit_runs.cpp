@@ -6,6 +6,7 @@
 namespace tolvane {
 
 namespace {
+
 std::array<ChannelBounds, kChannelCount> BoundsOf(const Limits& limits) {
   return [&]<std::size_t... channel>(std::index_sequence<channel...>) {
     return std::array<ChannelBounds, kChannelCount>{ChannelBounds(limits[channel])...};
@@ -14,31 +15,37 @@ std::array<ChannelBounds, kChannelCount> BoundsOf(const Limits& limits) {
 }
 }  // namespace
 
-LimitRunTracker::LimitRunTracker(const Limits& limits) : bounds_(BoundsOf(limits)) {}
-
-void LimitRunTracker::Add(const FrameRecord& frame, std::vector<LimitRun>& ended) {
-  ++frames_;
-  std::uint32_t withinOrNotANumber = 0;
+LimitRunTracker::LimitRunTracker(const Limits& limits) : bounds_(BoundsOf(limits)) {
+  std::array<float, kChannelCount> lows;
+  std::array<float, kChannelCount> highs;
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-    const ChannelBounds& bounds = bounds_[channel];
-    const float value = frame.Values[channel];
-    // Only a value out of limits needs looking at, and only the values of channels outside
-    // [withinLow, withinHigh]: most frames of a pass have none.
-    withinOrNotANumber |= std::uint32_t{!(value < bounds.withinLow || value > bounds.withinHigh)}
-                          << channel;
+    lows[channel] = bounds_[channel].withinLow;
+    highs[channel] = bounds_[channel].withinHigh;
   }
-  std::uint32_t toFollow = ~withinOrNotANumber & ((1u << kChannelCount) - 1);
-  toFollow |= open_;
-  while (toFollow != 0) {
-    const std::size_t channel = static_cast<std::size_t>(std::countr_zero(toFollow));
-    toFollow &= toFollow - 1;
-    const float value = frame.Values[channel];
-    Follow(channel, bounds_[channel].Classify(value), value, ended);
+  for (std::size_t group = 0; group < kGroupFirst.size(); ++group) {
+    withinLows_[group] = GroupOf(lows.data(), group);
+    withinHighs_[group] = GroupOf(highs.data(), group);
   }
 }
 
-void LimitRunTracker::Follow(std::size_t channel, LimitState state, float value,
-                             std::vector<LimitRun>& ended) {
+void LimitRunTracker::Follow(const FrameRecord& frame, std::vector<LimitRun>& ended) {
+  // Only the channels with a value outside [withinLow, withinHigh] or an open run need a look.
+  std::uint32_t toFollow = open_;
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    const float value = frame.Values[channel];
+    toFollow |=
+        std::uint32_t{value < bounds_[channel].withinLow || value > bounds_[channel].withinHigh}
+        << channel;
+  }
+  for (; toFollow != 0; toFollow &= toFollow - 1) {
+    const std::size_t channel = static_cast<std::size_t>(std::countr_zero(toFollow));
+    const float value = frame.Values[channel];
+    FollowChannel(channel, bounds_[channel].Classify(value), value, ended);
+  }
+}
+
+void LimitRunTracker::FollowChannel(std::size_t channel, LimitState state, float value,
+                                    std::vector<LimitRun>& ended) {
   const std::uint32_t bit = 1u << channel;
   LimitRun& run = runs_[channel];
   if ((open_ & bit) != 0) {
@@ -75,14 +82,8 @@ const LimitRun* LimitRunTracker::EarliestOpen() const {
   return earliest;
 }
 
-const std::vector<LimitRun>& ListedLimitRuns::Add(const FrameRecord& frame) {
-  ended_.clear();
-  tracker_.Add(frame, ended_);
+const std::vector<LimitRun>& ListedLimitRuns::TakeEnded() {
   for (const LimitRun& run : ended_) waiting_.push(run);
-  if (waiting_.empty()) {  // most frames: no run ended, nothing waits
-    ready_.clear();
-    return ready_;
-  }
   return TakeReady(tracker_.EarliestOpen());
 }
 

@@ -153,9 +153,7 @@ std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const Frame
   p += times_.Write(p, frame.Time);
   for (const float value : frame.Values) {
     *p++ = ',';
-    const ValueText text = valueTexts_.Get(std::bit_cast<std::uint32_t>(value), MakeValueText);
-    std::memcpy(p, &text, sizeof text);
-    p += text.length;
+    p += FormatValue(p, value);
   }
   for (std::size_t i = 0; i < kStatusByteCount; ++i) {
     *p++ = ',';

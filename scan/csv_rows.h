@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,14 @@ class CsvRowFormatter {
   // are copied in fixed sizes, which may store bytes past the row's end: `out` needs kRowRoom
   // bytes of room.
   std::size_t Format(char* out, std::uint64_t number, const FrameRecord& frame);
+
+  // Writes `value` as the rows write it at `out` and returns its length; `out` needs
+  // kValueTextMax + 1 bytes of room.
+  std::size_t FormatValue(char* out, float value) {
+    const ValueText text = valueTexts_.Get(std::bit_cast<std::uint32_t>(value), MakeValueText);
+    std::memcpy(out, &text, sizeof text);
+    return text.length;
+  }
 
   // Sign, 9 significant digits, point and exponent ("-1.00000075e-36"): the longest shortest
   // text of a float.
