@@ -51,7 +51,6 @@ class LimitRunTracker {
   const LimitRun* EarliestOpen() const;
 
   bool SawRed() const { return sawRed_; }
-  std::uint64_t FrameCount() const { return frames_; }
 
  private:
   using Floats = float __attribute__((vector_size(16)));

@@ -90,10 +90,12 @@ std::size_t LimitStates::PreviousRise(std::size_t channel, std::size_t frame) co
 
 LimitStates::Counts LimitStates::CountsIn(std::size_t channel, std::size_t first,
                                           std::size_t last) const {
+  Counts counts;
+  last = std::min(last, states_[channel].size());
+  if (first == 0 || first > last) return counts;
   const LimitState* p = states_[channel].data() + (first - 1);
   const LimitState* const end = states_[channel].data() + last;
   std::size_t out = 0;
-  Counts counts;
   for (; end - p >= static_cast<std::ptrdiff_t>(kWordStates); p += kWordStates) {
     const std::uint64_t word = WordAt(p);
     out += CountFlag(word, std::countr_zero(kOutFlag));

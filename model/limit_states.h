@@ -42,8 +42,8 @@ class LimitStates {
     std::size_t notANumber = 0;
     bool operator==(const Counts&) const = default;
   };
-  // The frames of `channel` from `first` to `last` (both from 1, included) in red, in yellow,
-  // and not a number.
+  // The frames of `channel` from `first` to `last` (both from 1, included; none when `first` is
+  // past `last`) in red, in yellow, and not a number.
   Counts CountsIn(std::size_t channel, std::size_t first, std::size_t last) const;
 
  private:

@@ -243,6 +243,7 @@ TEST(LimitStatesTest, RisesAndCountsAgreeWithTheRuns) {
   EXPECT_EQ(states.CountsIn(1, 1, StatesFixture::kFrames), (Counts{3, 5, 1}));
   EXPECT_EQ(states.CountsIn(1, 2, 7), (Counts{1, 3, 1}));
   EXPECT_EQ(states.CountsIn(1, 9, StatesFixture::kFrames - 1), (Counts{1, 0, 0}));
+  EXPECT_EQ(states.CountsIn(1, 5, 4), (Counts{})) << "no frames";
 }
 
 TEST(LimitStatesTest, FramesAddedOrReplacedAreClassified) {
