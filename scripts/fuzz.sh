@@ -30,7 +30,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
 # The frame decoder only ever sees frame texts of up to 40 bytes.
-declare -A max_len=([leading_number]=1024 [decode_frame]=40 [log_scan]=4096)
+declare -A max_len=([leading_number]=1024 [decode_frame]=40 [log_scan]=4096 [limits_file]=2048)
 summary=()
 
 # build <folder> <sanitizers>
@@ -38,7 +38,8 @@ build() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOLVANE_FUZZ=ON -DTOLVANE_FUZZ_SANITIZERS="$2" -DTOLVANE_BUILD_UI=OFF \
     -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$1" -j2 --target fuzz_leading_number fuzz_decode_frame fuzz_log_scan
+  cmake --build "$1" -j2 --target fuzz_leading_number fuzz_decode_frame fuzz_log_scan \
+    fuzz_limits_file
 }
 
 # run <build folder> <target> <executions>
@@ -65,10 +66,12 @@ if [[ $pass == --short ]]; then
   run build-fuzz leading_number 400000
   run build-fuzz decode_frame 400000
   run build-fuzz log_scan 5000
+  run build-fuzz limits_file 100000
 else
   run build-fuzz leading_number 20000000
   run build-fuzz decode_frame 20000000
   run build-fuzz log_scan 100000
+  run build-fuzz limits_file 5000000
   build build-fuzz-fast undefined
   run build-fuzz-fast log_scan 10000000
 fi
