@@ -1,6 +1,7 @@
 // The window's limit state on a big log: classifying every value of 1.5 million frames (goal
 // at most 20 ms), searching for the next frame out of limits through all of them (goal at most
-// 1 ms), and counting the red and yellow frames of a channel.
+// 1 ms), counting the red and yellow frames of a channel and marking a chart's pixel columns;
+// and the tool's check of a frame as it is read.
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,20 @@ void BM_CountsOfAllFrames(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFrames));
 }
 BENCHMARK(BM_CountsOfAllFrames)->Unit(benchmark::kMillisecond);
+
+// A chart 600 pixels wide showing every frame marks each pixel column's worst state.
+void BM_WorstOfPixelColumns(benchmark::State& state) {
+  tolvane::LimitStates states;
+  states.Compute(BigStore(), BenchLimits());
+  constexpr std::size_t kColumns = 600;
+  for (auto _ : state) {
+    for (std::size_t column = 0; column < kColumns; ++column)
+      benchmark::DoNotOptimize(states.WorstIn(4, 1 + kFrames * column / kColumns,
+                                              kFrames * (column + 1) / kColumns));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFrames));
+}
+BENCHMARK(BM_WorstOfPixelColumns)->Unit(benchmark::kMillisecond);
 
 // The tool's check of each frame as it is read, the runs listed as they end: without bounds,
 // and with bounds crossed now and then (those of bench/limits_ratio.sh).

@@ -88,6 +88,34 @@ std::size_t LimitStates::PreviousRise(std::size_t channel, std::size_t frame) co
   return 0;
 }
 
+// Each side's worst is gathered eight states at a time without a branch: a state's bit 0 says
+// out, bit 1 red and bit 2 high, so shifting a word by one or two brings a state's red or high
+// flag to its bit 0.
+LimitStates::Worst LimitStates::WorstIn(std::size_t channel, std::size_t first,
+                                        std::size_t last) const {
+  last = std::min(last, states_[channel].size());
+  if (first == 0 || first > last) return {};
+  std::uint64_t lowOut = 0, lowRed = 0, highOut = 0, highRed = 0;
+  const auto gather = [&](std::uint64_t word) {
+    const std::uint64_t red = word >> 1;
+    const std::uint64_t high = word >> 2;
+    lowOut |= word & ~high;
+    lowRed |= word & red & ~high;
+    highOut |= word & high;
+    highRed |= word & red & high;
+  };
+  const LimitState* p = states_[channel].data() + (first - 1);
+  const LimitState* const end = states_[channel].data() + last;
+  for (; end - p >= static_cast<std::ptrdiff_t>(kWordStates); p += kWordStates) gather(WordAt(p));
+  for (; p != end; ++p) gather(static_cast<std::uint8_t>(*p));
+  const auto side = [](std::uint64_t out, std::uint64_t red, LimitState yellow,
+                       LimitState redState) {
+    return (red & kEachByte) != 0 ? redState : (out & kEachByte) != 0 ? yellow : LimitState::Within;
+  };
+  return {side(lowOut, lowRed, LimitState::YellowLow, LimitState::RedLow),
+          side(highOut, highRed, LimitState::YellowHigh, LimitState::RedHigh)};
+}
+
 LimitStates::Counts LimitStates::CountsIn(std::size_t channel, std::size_t first,
                                           std::size_t last) const {
   Counts counts;

@@ -36,6 +36,16 @@ class LimitStates {
   // `channel` rises out of limits, or 0 when there is none.
   std::size_t PreviousRise(std::size_t channel, std::size_t frame) const;
 
+  // The worst state on each side among the frames of `channel` from `first` to `last` (both
+  // from 1, included): what a pixel column of a chart drawn thinner than its frames marks at its
+  // lowest and its highest value.
+  struct Worst {
+    LimitState low = LimitState::Within;   // Within, YellowLow or RedLow
+    LimitState high = LimitState::Within;  // Within, YellowHigh or RedHigh
+    bool operator==(const Worst&) const = default;
+  };
+  Worst WorstIn(std::size_t channel, std::size_t first, std::size_t last) const;
+
   struct Counts {
     std::size_t red = 0;
     std::size_t yellow = 0;

@@ -244,6 +244,15 @@ TEST(LimitStatesTest, RisesAndCountsAgreeWithTheRuns) {
   EXPECT_EQ(states.CountsIn(1, 2, 7), (Counts{1, 3, 1}));
   EXPECT_EQ(states.CountsIn(1, 9, StatesFixture::kFrames - 1), (Counts{1, 0, 0}));
   EXPECT_EQ(states.CountsIn(1, 5, 4), (Counts{})) << "no frames";
+
+  using Worst = LimitStates::Worst;
+  using enum LimitState;
+  EXPECT_EQ(states.WorstIn(1, 1, StatesFixture::kFrames), (Worst{RedLow, RedHigh}));
+  EXPECT_EQ(states.WorstIn(1, 2, 2), (Worst{YellowLow, Within}));
+  EXPECT_EQ(states.WorstIn(1, 4, 8), (Worst{YellowLow, YellowHigh}));
+  EXPECT_EQ(states.WorstIn(1, 9, StatesFixture::kFarFrame - 1), (Worst{}));
+  EXPECT_EQ(states.WorstIn(1, 9, StatesFixture::kFarFrame), (Worst{Within, RedHigh}))
+      << "one red frame among thousands";
 }
 
 TEST(LimitStatesTest, FramesAddedOrReplacedAreClassified) {
