@@ -101,15 +101,19 @@ void LimitRows::Write(const LimitRun& run) {
   pending_ += rowStarts_[run.channel];
   pending_ += run.high ? "high," : "low,";
   pending_ += run.red ? "red," : "yellow,";
-  char text[64];
+  char text[3 * 21 + CsvRowFormatter::kValueTextMax + 1 + 2 * (1 + kTimeTextMax)];
   char* p = text;
   for (const std::uint64_t number : {run.firstFrame, run.lastFrame, run.Frames()}) {
     p = std::to_chars(p, p + 20, number).ptr;
     *p++ = ',';
   }
   p += values_.FormatValue(p, run.worst);
+  for (const FrameTime time : {run.firstTime, run.lastTime}) {
+    *p++ = ',';
+    p += TimeTextTo(p, time);
+  }
   pending_.append(text, p);
-  pending_ += ",,\r\n";  // the frames carry no time yet: first_time and last_time stay empty
+  pending_ += "\r\n";
   if (pending_.size() >= kBatchBytes) WritePending();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/frame_record.h"
+#include "model/frame_time.h"
 #include "model/limit_runs.h"
 #include "scan/csv_rows.h"
 #include "scan/limits_file.h"

@@ -39,18 +39,19 @@ void LimitRunTracker::Follow(const FrameRecord& frame, std::vector<LimitRun>& en
   }
   for (; toFollow != 0; toFollow &= toFollow - 1) {
     const std::size_t channel = static_cast<std::size_t>(std::countr_zero(toFollow));
-    const float value = frame.Values[channel];
-    FollowChannel(channel, bounds_[channel].Classify(value), value, ended);
+    FollowChannel(channel, bounds_[channel].Classify(frame.Values[channel]), frame, ended);
   }
 }
 
-void LimitRunTracker::FollowChannel(std::size_t channel, LimitState state, float value,
+void LimitRunTracker::FollowChannel(std::size_t channel, LimitState state, const FrameRecord& frame,
                                     std::vector<LimitRun>& ended) {
+  const float value = frame.Values[channel];
   const std::uint32_t bit = 1u << channel;
   LimitRun& run = runs_[channel];
   if ((open_ & bit) != 0) {
     if (IsOut(state) && IsHigh(state) == run.high) {
       run.lastFrame = frames_;
+      run.lastTime = frame.Time;
       run.red |= IsRed(state);
       run.worst = run.high ? std::max(run.worst, value) : std::min(run.worst, value);
       sawRed_ |= IsRed(state);
@@ -60,7 +61,8 @@ void LimitRunTracker::FollowChannel(std::size_t channel, LimitState state, float
     open_ &= ~bit;
   }
   if (!IsOut(state)) return;
-  run = LimitRun{channel, IsHigh(state), IsRed(state), frames_, frames_, value};
+  run = LimitRun{channel, IsHigh(state), IsRed(state), frames_,
+                 frames_, value,         frame.Time,   frame.Time};
   sawRed_ |= run.red;
   open_ |= bit;
 }

@@ -20,7 +20,9 @@ struct LimitRun {
   bool red = false;   // any frame of the run is red, else every frame is yellow
   std::uint64_t firstFrame = 0;
   std::uint64_t lastFrame = 0;
-  float worst = 0;  // the lowest value on the low side, the highest on the high side
+  float worst = 0;      // the lowest value on the low side, the highest on the high side
+  FrameTime firstTime;  // the times of the first and the last frame
+  FrameTime lastTime;
 
   std::uint64_t Frames() const { return lastFrame - firstFrame + 1; }
   bool operator==(const LimitRun&) const = default;
@@ -77,7 +79,7 @@ class LimitRunTracker {
     return (halves[0] | halves[1]) != 0;
   }
   void Follow(const FrameRecord& frame, std::vector<LimitRun>& ended);
-  void FollowChannel(std::size_t channel, LimitState state, float value,
+  void FollowChannel(std::size_t channel, LimitState state, const FrameRecord& frame,
                      std::vector<LimitRun>& ended);
 
   std::array<ChannelBounds, kChannelCount> bounds_;

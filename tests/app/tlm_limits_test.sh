@@ -14,8 +14,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 header="log,channel,side,level,first_frame,last_frame,frames,worst,first_time,last_time"
 crlf() { sed 's/$/\r/'; }  # the rows' line ends
 
-# A frame line with the given Solar Charge and Battery 1 fields (three digits each).
-frame() { printf '2026-11-28 14:12:24 telemetry data:%s%s12520212223242526X35ABC\r\n' "$1" "$2"; }
+# A frame line with the given Solar Charge and Battery 1 fields (three digits each), a second
+# after the frame line before.
+second=0
+frame() {
+  second=$((second + 1))
+  printf '2026-11-28 14:12:%02d telemetry data:%s%s12520212223242526X35ABC\r\n' "$second" "$1" "$2"
+}
+at() { echo "2026-11-28T14:12:$1"; }  # the time of a frame line as the rows write it
 
 cat >"$work/limits.toml" <<'EOF'
 [channel."Solar Charge"]
@@ -32,7 +38,7 @@ EOF
 #   1 yellow high / red low   2 red high / at yellow_low   3 within / yellow low
 #   4 yellow low / within     5 yellow high / within       6 yellow high / red low
 {
-  frame 250 100; echo "chatter"; frame 350 115; frame 100 112
+  frame 250 100; printf "station chatter\r\n"; frame 350 115; frame 100 112
   frame 055 120; frame 250 120; frame 250 105
 } >"$work/runs, all.txt"
 frame 250 120 >"$work/yellow.txt"
@@ -40,18 +46,19 @@ out=$("$tlm" --no-report --limits "$work/limits.toml" "$work/runs, all.txt" "$wo
   2>"$work/err"); status=$?
 check "one row per run, by log, first frame and channel" "$(crlf <<EOF
 $header
-"$work/runs, all.txt",Solar Charge [mA],high,red,1,2,2,350,,
-"$work/runs, all.txt",Battery 1 [V],low,red,1,1,1,10,,
-"$work/runs, all.txt",Battery 1 [V],low,yellow,3,3,1,11.2,,
-"$work/runs, all.txt",Solar Charge [mA],low,yellow,4,4,1,55,,
-"$work/runs, all.txt",Solar Charge [mA],high,yellow,5,6,2,250,,
-"$work/runs, all.txt",Battery 1 [V],low,red,6,6,1,10.5,,
-$work/yellow.txt,Solar Charge [mA],high,yellow,1,1,1,250,,
+"$work/runs, all.txt",Solar Charge [mA],high,red,1,2,2,350,$(at 01),$(at 02)
+"$work/runs, all.txt",Battery 1 [V],low,red,1,1,1,10,$(at 01),$(at 01)
+"$work/runs, all.txt",Battery 1 [V],low,yellow,3,3,1,11.2,$(at 03),$(at 03)
+"$work/runs, all.txt",Solar Charge [mA],low,yellow,4,4,1,55,$(at 04),$(at 04)
+"$work/runs, all.txt",Solar Charge [mA],high,yellow,5,6,2,250,$(at 05),$(at 06)
+"$work/runs, all.txt",Battery 1 [V],low,red,6,6,1,10.5,$(at 06),$(at 06)
+$work/yellow.txt,Solar Charge [mA],high,yellow,1,1,1,250,$(at 07),$(at 07)
 EOF
 )" "$out"
 check "red: exit status 3" 3 "$status"
 check "the frame counts go to standard error" \
-  "$work/runs, all.txt: 6 frames|$work/yellow.txt: 1 frame" "$(paste -sd'|' "$work/err")"
+  "$work/runs, all.txt: 6 frames, $(at 01) to $(at 06)|$work/yellow.txt: 1 frame, $(at 07) to $(at 07)" \
+  "$(paste -sd'|' "$work/err")"
 
 out=$("$tlm" --no-report --limits "$work/limits.toml" "$work/yellow.txt" 2>/dev/null); status=$?
 check "yellow runs are listed, the status stays 0" "2 0" "$(wc -l <<<"$out") $status"
@@ -63,14 +70,15 @@ cp "$sample" "$work/pass.txt"
 out=$(cd "$work" && "$tlm" --limits "$sample_limits" pass.txt 2>"$work/err"); status=$?
 check "the sample limits on the sample log" "$(crlf <<EOF
 $header
-pass.txt,Battery 1 [V],low,yellow,7,7,1,11.8,,
-pass.txt,Solar Charge [mA],high,red,16,18,3,224,,
-pass.txt,Battery 1 [V],low,yellow,18,18,1,11.8,,
-pass.txt,internal Temp 2 [°C],high,red,26,28,3,43,,
-pass.txt,internal Temp 6 [°C],high,red,31,36,6,47,,
-pass.txt,Battery 1 [V],low,yellow,33,33,1,11.8,,
+pass.txt,Battery 1 [V],low,yellow,7,7,1,11.8,2026-11-28T14:13:38,2026-11-28T14:13:38
+pass.txt,Solar Charge [mA],high,red,16,18,3,224,2026-11-28T14:14:58,2026-11-28T14:15:11
+pass.txt,Battery 1 [V],low,yellow,18,18,1,11.8,2026-11-28T14:15:11,2026-11-28T14:15:11
+pass.txt,internal Temp 2 [°C],high,red,26,28,3,43,2026-11-28T14:16:10,2026-11-28T14:16:17
+pass.txt,internal Temp 6 [°C],high,red,31,36,6,47,2026-11-28T14:16:33,2026-11-28T14:17:28
+pass.txt,Battery 1 [V],low,yellow,33,33,1,11.8,2026-11-28T14:16:49,2026-11-28T14:16:49
 EOF
-)|3|pass.txt: 36 frames, report pass.tlm" "$out|$status|$(cat "$work/err")"
+)|3|pass.txt: 36 frames, 2026-11-28T14:12:24 to 2026-11-28T14:17:28, report pass.tlm" \
+  "$out|$status|$(cat "$work/err")"
 
 # A refused limits file is named with its line and key; no log is read.
 printf '[channel.1]\nred_low = 6\n\n[channel.12]\nred_high = 9\n' >"$work/bad.toml"
@@ -101,13 +109,13 @@ log=$work/follow.txt
 frame 250 120 >"$log"
 "$tlm" --follow --no-report --limits "$work/limits.toml" "$log" >"$work/out" 2>"$work/err" &
 follower=$!
-wait_for_line "$work/err" ': 1 frame$'
-check "the count on standard error" "$log: 1 frame" "$(cat "$work/err")"
+wait_for_line "$work/err" ': 1 frame'
+check "the count on standard error" "$log: 1 frame, $(at 08) to $(at 08)" "$(cat "$work/err")"
 { frame 100 120; frame 350 100; } >>"$log"
-wait_for_line "$work/out" ',1,1,1,250,,'
+wait_for_line "$work/out" ',1,1,1,250,'
 check "a run's row once it ended" "$(crlf <<EOF
 $header
-$log,Solar Charge [mA],high,yellow,1,1,1,250,,
+$log,Solar Charge [mA],high,yellow,1,1,1,250,$(at 08),$(at 08)
 EOF
 )" "$(cat "$work/out")"
 wait_for_line "$work/err" '^\+2 frames, 3 in all$'
@@ -116,8 +124,8 @@ wait "$follower"
 check "red: exit status 3 after SIGTERM" 3 $?
 follower=
 check "the rows still open, at SIGTERM" "$(crlf <<EOF
-$log,Solar Charge [mA],high,red,3,3,1,350,,
-$log,Battery 1 [V],low,red,3,3,1,10,,
+$log,Solar Charge [mA],high,red,3,3,1,350,$(at 10),$(at 10)
+$log,Battery 1 [V],low,red,3,3,1,10,$(at 10),$(at 10)
 EOF
 )" "$(tail -n 2 "$work/out")"
 

@@ -107,6 +107,19 @@ std::vector<FrameRecord> FramesOf(std::size_t channel, const std::vector<float>&
   return frames;
 }
 
+// A run of frames without times.
+LimitRun RunOf(std::size_t channel, bool high, bool red, std::uint64_t first, std::uint64_t last,
+               float worst) {
+  LimitRun run;
+  run.channel = channel;
+  run.high = high;
+  run.red = red;
+  run.firstFrame = first;
+  run.lastFrame = last;
+  run.worst = worst;
+  return run;
+}
+
 std::vector<LimitRun> TrackedRuns(const Limits& limits, const std::vector<FrameRecord>& frames) {
   LimitRunTracker tracker(limits);
   std::vector<LimitRun> runs;
@@ -125,20 +138,20 @@ TEST(LimitRunsTest, RunsOfOneChannel) {
   } cases[] = {
       {"at the first and the last frame",
        {5.0f, 5.5f, 7, 7, 9, 8.5f},
-       {{1, false, true, 1, 2, 5.0f}, {1, true, true, 5, 6, 9.0f}}},
+       {RunOf(1, false, true, 1, 2, 5.0f), RunOf(1, true, true, 5, 6, 9.0f)}},
       {"yellow, then red, then yellow: one red run with its worst",
        {7, 8.5f, 8.7f, 9.5f, 8.5f, 7},
-       {{1, true, true, 2, 5, 9.5f}}},
-      {"yellow only", {6.05f, 6.02f, 7}, {{1, false, false, 1, 2, 6.02f}}},
+       {RunOf(1, true, true, 2, 5, 9.5f)}},
+      {"yellow only", {6.05f, 6.02f, 7}, {RunOf(1, false, false, 1, 2, 6.02f)}},
       {"split by a value that is not a number",
        {5, kNaN, 5.5f},
-       {{1, false, true, 1, 1, 5.0f}, {1, false, true, 3, 3, 5.5f}}},
+       {RunOf(1, false, true, 1, 1, 5.0f), RunOf(1, false, true, 3, 3, 5.5f)}},
       {"low, then high at once",
        {6.05f, 9, 8.5f},
-       {{1, false, false, 1, 1, 6.05f}, {1, true, true, 2, 3, 9.0f}}},
+       {RunOf(1, false, false, 1, 1, 6.05f), RunOf(1, true, true, 2, 3, 9.0f)}},
       {"infinities count as values",
        {-kInfinity, 5, kInfinity},
-       {{1, false, true, 1, 2, -kInfinity}, {1, true, true, 3, 3, kInfinity}}},
+       {RunOf(1, false, true, 1, 2, -kInfinity), RunOf(1, true, true, 3, 3, kInfinity)}},
       {"at the bounds, never out", {6.1f, 8.4f, 7}, {}},
   };
   for (const Case& c : cases)
@@ -163,14 +176,16 @@ TEST(LimitRunsTest, ListedByFirstFrameThenChannel) {
     for (const LimitRun& run : listed.Add(frames[i])) given.emplace_back(i + 1, run);
   for (const LimitRun& run : listed.Finish()) given.emplace_back(0, run);
   const std::vector<std::pair<std::size_t, LimitRun>> expected = {
-      {3, {6, true, true, 1, 2, 50}},   // ended at frame 3, nothing open before it
-      {6, {2, true, true, 2, 5, 9}},    // ended at frame 6
-      {6, {6, true, false, 4, 4, 41}},  // ended at frame 5, waited for the battery's run
+      {3, RunOf(6, true, true, 1, 2, 50)},   // ended at frame 3, nothing open before it
+      {6, RunOf(2, true, true, 2, 5, 9)},    // ended at frame 6
+      {6, RunOf(6, true, false, 4, 4, 41)},  // ended at frame 5, waited for the battery's run
   };
   EXPECT_EQ(given, expected);
   EXPECT_TRUE(listed.SawRed());
 }
 
+// Runs still open when the frames end are ended at the last frame; a run carries the times of
+// its first and its last frame.
 TEST(LimitRunsTest, OpenRunsEndAtTheLastFrame) {
   Limits limits{};
   limits[0] = Bounds({}, {}, {}, 400);
@@ -178,13 +193,21 @@ TEST(LimitRunsTest, OpenRunsEndAtTheLastFrame) {
   std::vector<FrameRecord> frames(3);  // channel 3 is 0, red, from frame 1 on
   frames[1].Values = {500, 0, 0, 1};
   frames[2].Values = {450, 0, 0, 1.5f};
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    frames[i].Time = FrameTime(TimeKind::Station, 1'800'000'000'000'000 + 1'000'000 * i, 0);
   ListedLimitRuns listed(limits);
   std::vector<LimitRun> runs;
   for (const FrameRecord& frame : frames)
     for (const LimitRun& run : listed.Add(frame)) runs.push_back(run);
   EXPECT_TRUE(runs.empty());
   for (const LimitRun& run : listed.Finish()) runs.push_back(run);
-  EXPECT_EQ(runs, (std::vector<LimitRun>{{3, false, true, 1, 3, 0}, {0, true, true, 2, 3, 500}}));
+  LimitRun alkaline = RunOf(3, false, true, 1, 3, 0);
+  alkaline.firstTime = frames[0].Time;
+  alkaline.lastTime = frames[2].Time;
+  LimitRun solar = RunOf(0, true, true, 2, 3, 500);
+  solar.firstTime = frames[1].Time;
+  solar.lastTime = frames[2].Time;
+  EXPECT_EQ(runs, (std::vector<LimitRun>{alkaline, solar}));
 }
 
 // Battery 1 over two chunks of a store: 7 (within) but at the frames below.
