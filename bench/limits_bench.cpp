@@ -87,8 +87,8 @@ void BM_WorstOfPixelColumns(benchmark::State& state) {
   constexpr std::size_t kColumns = 600;
   for (auto _ : state) {
     for (std::size_t column = 0; column < kColumns; ++column)
-      benchmark::DoNotOptimize(states.WorstIn(4, 1 + kFrames * column / kColumns,
-                                              kFrames * (column + 1) / kColumns));
+      benchmark::DoNotOptimize(
+          states.WorstIn(4, 1 + kFrames * column / kColumns, kFrames * (column + 1) / kColumns));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFrames));
 }
