@@ -152,5 +152,11 @@ int main(int argc, char* argv[]) {
                                          window.screen()->availableGeometry()));
   window.show();
   if (!judged.log.isEmpty()) tolvane::OpenCommandLineLog(window, judged.log);
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The windows are closed and every file is complete: a report is written block by block and
+  // an export is waited for. Taking the windows, the frames and the window system's connection
+  // down piece by piece only kept the process alive after its windows had gone, and a scan left
+  // behind after Cancel is not waited for either: the program ends here.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
