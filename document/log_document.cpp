@@ -15,6 +15,16 @@ void LogDocument::OpenBegins() {
   follower_->LogOpening();
 }
 
+namespace {
+
+bool GrownFrom(const FrameStore& before, const FrameStore& now) {
+  const std::size_t frames = before.FrameCount();
+  return frames != 0 && now.FrameCount() >= frames &&
+         now.FrameTextsDigest(frames) == before.FrameTextsDigest(frames);
+}
+
+}  // namespace
+
 void LogDocument::ScanEnded(const QString& path, ScanResult result, FrameStore frames) {
   lastScan_ = std::move(result);
   if (!lastScan_.WasLogRead()) {  // the frames are still those of the log before
@@ -26,6 +36,7 @@ void LogDocument::ScanEnded(const QString& path, ScanResult result, FrameStore f
     return;
   }
   heldScan_ = lastScan_;
+  grewFromHeldLog_ = path == path_ && GrownFrom(*frames_, frames);
   path_ = path;
   frames_ = std::make_shared<FrameStore>(std::move(frames));
   emit framesReplaced();

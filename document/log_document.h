@@ -40,6 +40,9 @@ class LogDocument : public QObject {
   const ScanResult& LastScan() const { return lastScan_; }
   // The result of the scan that read the frames held, counting the frames followed since.
   const ScanResult& HeldScan() const { return heldScan_; }
+  // The frames held are those held before the last scan's, their log grown: same path, and its
+  // first frames' texts unchanged. A window then keeps its place in them.
+  bool GrewFromHeldLog() const { return grewFromHeldLog_; }
 
   // A log is being opened: nothing is followed until OpenEnded.
   void OpenBegins();
@@ -93,6 +96,7 @@ class LogDocument : public QObject {
   std::shared_ptr<FrameStore> frames_ = std::make_shared<FrameStore>();
   ScanResult lastScan_;
   ScanResult heldScan_;
+  bool grewFromHeldLog_ = false;
   int holds_ = 0;
   LogFollower* follower_;
 };

@@ -105,6 +105,13 @@ QString CsvExportMessage(const CsvResult& result) {
   return {};
 }
 
+QString CsvExportedMessage(const CsvResult& result) {
+  if (result.outcome != CsvResult::Outcome::Completed) return {};
+  const QString rows = result.rowsWritten == 1 ? QStringLiteral("1 row")
+                                               : QStringLiteral("%1 rows").arg(result.rowsWritten);
+  return QStringLiteral("The CSV file %1 was written: %2.").arg(QuotedPath(result.path), rows);
+}
+
 QString ReportOutcomeMessage(const ScanResult& result) {
   if (result.reportError) return ScanErrorMessage(*result.reportError);
   if (result.reportPath.empty()) return {};

@@ -17,6 +17,9 @@ QString ScanErrorMessage(const ScanError& error);
 // when the export did not fail.
 QString CsvExportMessage(const CsvResult& result);
 
+// Where a finished CSV export wrote and how many rows; empty when it did not finish.
+QString CsvExportedMessage(const CsvResult& result);
+
 // "1 frame", "2 frames".
 QString FrameCountText(std::size_t frames);
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -99,6 +100,21 @@ FrameRecord FrameStore::Frame(std::size_t number) const {
   std::memcpy(frame.RawBytes.data(), RawText(chunk, slot), kFrameTextLength);
   frame.Time = TimeColumn(chunk)[slot];
   return frame;
+}
+
+// FNV-1a over each text's length and bytes.
+std::uint64_t FrameStore::FrameTextsDigest(std::size_t frames) const {
+  std::uint64_t digest = 0xcbf29ce484222325;
+  const auto take = [&digest](std::uint8_t byte) { digest = (digest ^ byte) * 0x100000001b3; };
+  for (std::size_t index = 0; index < std::min(frames, count_); ++index) {
+    char* const chunk = chunks_[index / kChunkFrames].get();
+    const std::size_t slot = index % kChunkFrames;
+    const std::uint8_t length = *RawLength(chunk, slot);
+    take(length);
+    const char* const text = RawText(chunk, slot);
+    for (std::size_t i = 0; i < length; ++i) take(static_cast<std::uint8_t>(text[i]));
+  }
+  return digest;
 }
 
 void FrameStore::Append(const FrameRecord& frame) {

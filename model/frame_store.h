@@ -97,6 +97,10 @@ class FrameStore {
     const float* column_ = nullptr;
   };
 
+  // A digest of the frame texts of the first `frames` frames (at most FrameCount()): a log that
+  // only grew gives the same digest over the frames it had, which tells it from another log.
+  std::uint64_t FrameTextsDigest(std::size_t frames) const;
+
   void Append(const FrameRecord& frame);
   // The last frame, read again once the rest of its line arrived; the store must hold a frame.
   void ReplaceLast(const FrameRecord& frame);

@@ -39,8 +39,10 @@ constexpr Utf8Form Encode(char16_t codePoint) {
   return form;
 }
 
-constexpr auto kForms = [] {
-  std::array<Utf8Form, 256> forms{};
+using Utf8Forms = std::array<Utf8Form, 256>;
+
+constexpr Utf8Forms kForms = [] {
+  Utf8Forms forms{};
   for (int byte = 0; byte < 256; ++byte) {
     const bool special = byte >= 0x80 && byte < 0xA0;
     forms[byte] = Encode(special ? kSpecials[byte - 0x80] : static_cast<char16_t>(byte));
@@ -48,30 +50,61 @@ constexpr auto kForms = [] {
   return forms;
 }();
 
-}  // namespace
+constexpr char16_t kControlPictures = 0x2400;
+constexpr char16_t kDeletePicture = 0x2421;
 
-std::size_t Windows1252ToUtf8(char* out, unsigned char byte) {
-  const Utf8Form& form = kForms[byte];
+constexpr Utf8Forms kPictureForms = [] {
+  Utf8Forms forms = kForms;
+  for (int byte = 0; byte < 0x20; ++byte)
+    forms[byte] = Encode(static_cast<char16_t>(kControlPictures + byte));
+  forms[0x7F] = Encode(kDeletePicture);
+  return forms;
+}();
+
+const Utf8Forms& FormsFor(Controls controls) {
+  return controls == Controls::kAsPictures ? kPictureForms : kForms;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kEachByte << 7;
+
+// Whether eight bytes are all written as they are: no byte of 0x80 or above and, for pictures,
+// none below 0x20 (subtracting 0x20 borrows into its high bit) and no 0x7F (adding one carries
+// into its high bit).
+bool StaysAsItIs(std::uint64_t word, Controls controls) {
+  if (controls == Controls::kAsTheyAre) return (word & kHighBits) == 0;
+  return ((word | (word + kEachByte) | ((word - kEachByte * 0x20) & ~word)) & kHighBits) == 0;
+}
+
+std::size_t PutForm(char* out, const Utf8Forms& forms, unsigned char byte) {
+  const Utf8Form& form = forms[byte];
   std::memcpy(out, form.bytes.data(), form.bytes.size());
   return form.length;
 }
 
-// Text of logs is mostly ASCII, which stays as it is: eight bytes of it are copied at once.
-std::size_t Windows1252ToUtf8(char* out, std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+}  // namespace
+
+std::size_t Windows1252ToUtf8(char* out, unsigned char byte, Controls controls) {
+  return PutForm(out, FormsFor(controls), byte);
+}
+
+// Text of logs is mostly printable ASCII, which stays as it is: eight bytes of it are copied at
+// once.
+std::size_t Windows1252ToUtf8(char* out, std::string_view text, Controls controls) {
+  const Utf8Forms& forms = FormsFor(controls);
   char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();
   for (std::uint64_t word; end - p >= 8; p += 8) {
     std::memcpy(&word, p, sizeof word);
-    if ((word & kHighBits) == 0) {
+    if (StaysAsItIs(word, controls)) {
       std::memcpy(out, &word, sizeof word);
       out += sizeof word;
     } else {
-      for (int i = 0; i < 8; ++i) out += Windows1252ToUtf8(out, static_cast<unsigned char>(p[i]));
+      for (int i = 0; i < 8; ++i) out += PutForm(out, forms, static_cast<unsigned char>(p[i]));
     }
   }
-  for (; p != end; ++p) out += Windows1252ToUtf8(out, static_cast<unsigned char>(*p));
+  for (; p != end; ++p) out += PutForm(out, forms, static_cast<unsigned char>(*p));
   return static_cast<std::size_t>(out - start);
 }
 

@@ -26,37 +26,44 @@ std::uint64_t ByteFound(std::uint64_t word, char byte) {
   return (w - kEachByte) & ~w & (kEachByte << 7);
 }
 
-bool HasSpecial(std::uint64_t word) {
-  return (ByteFound(word, ',') | ByteFound(word, '"') | ByteFound(word, '\r') |
-          ByteFound(word, '\n')) != 0;
+// A comma, a quote, CR or LF makes a field quoted; CR and LF only when they are written as
+// they are.
+bool HasSpecial(std::uint64_t word, Controls controls) {
+  const std::uint64_t found = ByteFound(word, ',') | ByteFound(word, '"');
+  if (controls == Controls::kAsPictures) return found != 0;
+  return (found | ByteFound(word, '\r') | ByteFound(word, '\n')) != 0;
 }
 
-bool IsSpecial(char c) {
-  return c == ',' || c == '"' || c == '\r' || c == '\n';
+bool IsSpecial(char c, Controls controls) {
+  return c == ',' || c == '"' || (controls == Controls::kAsTheyAre && (c == '\r' || c == '\n'));
 }
 
-// A comma, a quote, CR or LF makes a field quoted. A text of eight bytes or more is checked
-// eight bytes at a time, its last eight with the word that ends it.
-bool NeedsQuotes(std::string_view text) {
-  if (text.size() < 8) return std::any_of(text.begin(), text.end(), IsSpecial);
+// A text of eight bytes or more is checked eight bytes at a time, its last eight with the word
+// that ends it.
+bool NeedsQuotes(std::string_view text, Controls controls) {
+  if (text.size() < 8)
+    return std::any_of(text.begin(), text.end(),
+                       [controls](char c) { return IsSpecial(c, controls); });
   const char* const last = text.data() + text.size() - 8;
   std::uint64_t word;
   for (const char* p = text.data(); p < last; p += 8) {
     std::memcpy(&word, p, sizeof word);
-    if (HasSpecial(word)) return true;
+    if (HasSpecial(word, controls)) return true;
   }
   std::memcpy(&word, last, sizeof word);
-  return HasSpecial(word);
+  return HasSpecial(word, controls);
 }
 
 // One field holding Windows-1252 text, in UTF-8, quoted when it must be: at most
 // 2 + 3 * text.size() bytes.
-char* PutTextField(char* out, std::string_view windows1252) {
-  if (!NeedsQuotes(windows1252)) return out + Windows1252ToUtf8(out, windows1252);
+char* PutTextField(char* out, std::string_view windows1252,
+                   Controls controls = Controls::kAsTheyAre) {
+  if (!NeedsQuotes(windows1252, controls))
+    return out + Windows1252ToUtf8(out, windows1252, controls);
   *out++ = '"';
   for (const char c : windows1252) {
     if (c == '"') *out++ = '"';
-    out += Windows1252ToUtf8(out, static_cast<unsigned char>(c));
+    out += Windows1252ToUtf8(out, static_cast<unsigned char>(c), controls);
   }
   *out++ = '"';
   return out;
@@ -165,7 +172,9 @@ std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const Frame
     }
   }
   *p++ = ',';
-  p = PutTextField(p, frame.Raw());
+  // Status bytes are often NUL or other control bytes, which spreadsheets and pandas' reader
+  // take as the end of the text: they are written as their pictures.
+  p = PutTextField(p, frame.Raw(), Controls::kAsPictures);
   p = std::copy(kLineEnd.begin(), kLineEnd.end(), p);
   return static_cast<std::size_t>(p - out);
 }

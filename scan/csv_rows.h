@@ -39,7 +39,8 @@ std::string CsvValueText(float value);
 // Writes frame rows. The time as TimeText writes it, empty without one. Values are written as the
 // shortest text that reads back as the same 32-bit float, with "." whatever the locale ("12.3",
 // "1e+07", "inf", "-inf", "nan"); status bytes as HexText gives them, an empty field for a byte the
-// frame text does not reach; the raw text converted from Windows-1252 to UTF-8.
+// frame text does not reach; the raw text converted from Windows-1252 to UTF-8, its control bytes
+// as their pictures (NUL as U+2400).
 class CsvRowFormatter {
  public:
   // Writes the row of frame `number`, CRLF-terminated, at `out` and returns its length. Pieces

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   dpkg-dev file lintian desktop-file-utils appstream man-db groff
-  python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
+  python3 python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
 )
 
 missing=()

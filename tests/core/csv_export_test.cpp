@@ -156,7 +156,7 @@ TEST_F(CsvExportTest, WorkedExampleGivesItsValuesStatusAndRawText) {
   const std::vector<Record> rows = ExportedRows();
   EXPECT_EQ(rows, (std::vector<Record>{{"1", "2026-11-28T14:12:24", "100", "12.3", "12.5", "3.5",
                                         "20", "21", "22", "23", "24", "25", "26", "41", "5", "FF",
-                                        "10012312520212223242526X35A\x05\u00FF"}}));
+                                        "10012312520212223242526X35A\u2405\u00FF"}}));
   const std::string file = ReadBytes(csvPath_);
   EXPECT_EQ(file.substr(0, 6), "frame,") << "no byte-order mark";
 }
@@ -195,22 +195,23 @@ TEST_F(CsvExportTest, TimeFieldOfEachFormOfTime) {
 }
 
 // Frames numbered in log order; missing status bytes give empty fields; the raw text arrives in
-// UTF-8 with its commas, quotes and line feeds intact.
+// UTF-8 with its commas and quotes intact and its control bytes as their pictures.
 TEST_F(CsvExportTest, StatusAndRawFieldsOfOddFrames) {
   struct Case {
     std::string frameText;
     Record statusAndRaw;
   };
   const Case cases[] = {
-      {kWorkedFrame.substr(0, 28), {"41", "5", "", kWorkedFrame.substr(0, 28)}},
+      {kWorkedFrame.substr(0, 28), {"41", "5", "", kWorkedFrame.substr(0, 27) + "\u2405"}},
       {kWorkedFrame.substr(0, 27), {"41", "", "", kWorkedFrame.substr(0, 27)}},
       {"10012312520212223242526X", {"", "", "", "10012312520212223242526X"}},
       {"", {"", "", "", ""}},
-      {"1\n2", {"", "", "", "1\n2"}},
+      {"1\n2", {"", "", "", "1\u240A2"}},
+      {"\x01\x1F\x7F\x20", {"", "", "", "\u2401\u241F\u2421 "}},
       {"12,\"3\"\n\xB0\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
-       {"", "", "", "12,\"3\"\n\u00B0\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF"}},
+       {"", "", "", "12,\"3\"\u240A\u00B0\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00FF"}},
       {"10012312520212223242526X35\"\x00\n"s,
-       {"22", "0", "A", "10012312520212223242526X35\"\0\n"s}},
+       {"22", "0", "A", "10012312520212223242526X35\"\u2400\u240A"}},
   };
   std::vector<std::string> frameTexts;
   for (const Case& c : cases) frameTexts.push_back(c.frameText);
@@ -225,15 +226,29 @@ TEST_F(CsvExportTest, StatusAndRawFieldsOfOddFrames) {
   }
 }
 
-// A comma, a quote, CR or LF anywhere in the raw text quotes the field, and only those.
+// A comma or a quote anywhere in the raw text quotes the field, and only those: CR and LF are
+// written as their pictures.
 TEST_F(CsvExportTest, RawFieldQuotedForEachSpecialByteWhereverItStands) {
   std::vector<std::string> expected;
-  for (const char special : {',', '"', '\r', '\n', ';', '\''}) {
+  const std::pair<char, std::string> specials[] = {{',', ","},       {'"', "\""}, {'\r', "\u240D"},
+                                                   {'\n', "\u240A"}, {';', ";"},  {'\'', "'"}};
+  for (const auto& [special, written] : specials) {
     for (std::size_t position = 0; position < kWorkedFrame.size(); ++position) {
       std::string text = kWorkedFrame;
       text[position] = special;
       store_.Append(DecodeFrame(text));
-      std::string utf8 = text.substr(0, 28) + (position == 28 ? text.substr(28) : "\u00FF");
+      std::string utf8;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == position) {
+          utf8 += written;
+        } else if (i == 27) {
+          utf8 += "\u2405";  // the worked frame's status byte 0x05
+        } else if (i == 28) {
+          utf8 += "\u00FF";
+        } else {
+          utf8 += text[i];
+        }
+      }
       expected.push_back(utf8);
     }
   }

@@ -39,6 +39,34 @@ TEST(Windows1252Test, TextConvertsAsItsBytesDo) {
   }
 }
 
+// With pictures, each control byte gives its picture (U+2400 + byte, U+2421 for 0x7F) wherever
+// it stands in a text, and every other byte comes out as without them.
+TEST(Windows1252Test, ControlBytesAsTheirPictures) {
+  const auto picture = [](int byte) -> std::string {
+    if (byte < 0x20) return "\xE2\x90"s + static_cast<char>(0x80 + byte);
+    if (byte == 0x7F) return "\u2421";
+    return Utf8Of(static_cast<unsigned char>(byte));
+  };
+  EXPECT_EQ(picture(0x00), "\u2400");
+  EXPECT_EQ(picture(0x1F), "\u241F");
+  for (int byte = 0; byte < 256; ++byte) {
+    char single[kUtf8PerWindows1252Max];
+    EXPECT_EQ(std::string(single, Windows1252ToUtf8(single, static_cast<unsigned char>(byte),
+                                                    Controls::kAsPictures)),
+              picture(byte))
+        << byte;
+    for (std::size_t place = 0; place < 20; ++place) {
+      std::string text = "telemetry data:10012";
+      text[place] = static_cast<char>(byte);
+      std::string expected;
+      for (const char c : text) expected += picture(static_cast<unsigned char>(c));
+      std::string utf8(text.size() * kUtf8PerWindows1252Max, '\0');
+      utf8.resize(Windows1252ToUtf8(utf8.data(), text, Controls::kAsPictures));
+      EXPECT_EQ(utf8, expected) << "byte " << byte << " at " << place;
+    }
+  }
+}
+
 // Against the system's own converter for every byte it defines; the five bytes it leaves
 // undefined are checked above. No two bytes give the same character.
 TEST(Windows1252Test, AgreesWithTheSystemConverter) {

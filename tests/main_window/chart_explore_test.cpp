@@ -281,6 +281,86 @@ TEST_F(ChartExploreTest, AClickChoosesTheNearestFrameAsTheSelectorWouldAndTheLin
   EXPECT_EQ(MainChart().MarkedFrame(), 21u);
 }
 
+// A double click shows every frame again and leaves the frame shown as it was, though its first
+// click chose a frame; a click alone still chooses one. So on the main chart and in the window.
+TEST_F(ChartExploreTest, ADoubleClickShowsEveryFrameAndKeepsTheFrameShown) {
+  OpenNumberedLog(36);
+  Action("MenuChartWindow")->trigger();
+  ChartWindow& chartWindow = *Explorer().Window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chartWindow));
+  for (QCustomPlot* plot : {&ChartPlot(), &chartWindow.Plot()}) {
+    SCOPED_TRACE(plot == &ChartPlot() ? "main chart" : "chart window");
+    Selector()->setCurrentIndex(0);
+    plot->xAxis->setRange(10, 20);
+    plot->replot();
+    const QPoint at(static_cast<int>(plot->xAxis->coordToPixel(16)),
+                    plot->axisRect()->rect().center().y());
+    QWidget* window = plot->window();
+    const QPoint inWindow = plot->mapTo(window, at);
+
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    EXPECT_EQ(Text("Text2"), "#1/36");
+    EXPECT_EQ(Explorer().MainChart().MarkedFrame(), 1u);
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(0.5, 36.5));
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    EXPECT_EQ(Text("Text2"), QStringLiteral("#%1/36").arg(FrameNearest(*plot, at)));
+  }
+}
+
+// A value longer than its box shows its start, the sign and first digits, and its tooltip the
+// whole value; a readout too wide for its side of the plot is moved to show its start.
+TEST_F(ChartExploreTest, LongValuesShowTheirStart) {
+  FrameRecord frame = DecodeFrame(FrameText(NumberedFrame(1)));
+  frame.Values.fill(-8.999999e9f);
+  OpenPlanted({frame, frame, frame});
+  auto* box = Find<QLineEdit>("Text1_0");
+  EXPECT_EQ(box->text(), "-8.999999E+09");
+  EXPECT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());  // it is cut
+  EXPECT_EQ(box->cursorPosition(), 0);  // where the view of the text begins
+  EXPECT_EQ(box->toolTip(), box->text());
+
+  Action("MenuChartWindow")->trigger();
+  ChartWindow& chartWindow = *Explorer().Window();
+  for (const std::size_t channel : {1, 2, 6}) chartWindow.ShowChannel(channel, true);
+  chartWindow.resize(480, 500);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chartWindow));
+  QCustomPlot& plot = chartWindow.Plot();
+  plot.replot();
+  for (const double row : {1.0, 3.0}) {
+    SCOPED_TRACE(row);
+    MovePointer(&plot, QPoint(static_cast<int>(plot.xAxis->coordToPixel(row)),
+                              plot.axisRect()->rect().center().y()));
+    QCPItemText* readout = nullptr;
+    for (int i = 0; i < plot.itemCount(); ++i) {
+      auto* text = qobject_cast<QCPItemText*>(plot.item(i));
+      if (text != nullptr && text->visible() && text->text().startsWith("frame ")) readout = text;
+    }
+    ASSERT_NE(readout, nullptr);
+    EXPECT_GE(readout->topLeft->pixelPosition().x(), 0);
+  }
+}
+
+// The chart window's legend stands outside the plotted area, where it covers neither the lines
+// nor the readout: in the window and in a saved picture.
+TEST_F(ChartExploreTest, TheChartWindowsLegendCoversNothingOfThePlottedArea) {
+  OpenNumberedLog(36);
+  Action("MenuChartWindow")->trigger();
+  ChartWindow& chartWindow = *Explorer().Window();
+  for (const std::size_t channel : {1, 2, 6}) chartWindow.ShowChannel(channel, true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chartWindow));
+  QCustomPlot& plot = chartWindow.Plot();
+  ASSERT_EQ(plot.legend->itemCount(), 4);
+  for (const QSize size : {plot.size(), QSize(1600, 900)}) {
+    SCOPED_TRACE(size.width());
+    plot.toPixmap(size.width(), size.height());  // lays the plot out at that size
+    const QRect legend = plot.legend->outerRect();
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(legend));
+    EXPECT_FALSE(legend.intersects(plot.axisRect()->rect()));
+    EXPECT_GT(plot.axisRect()->rect().height(), size.height() / 2);
+  }
+}
+
 TEST_F(ChartExploreTest, StatisticsOverEveryFrameAndTheFramesInViewLeaveOutValuesNotFinite) {
   std::vector<FrameRecord> frames;
   for (int k = 1; k <= 60; ++k)

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <csignal>
 
 #include "window_fixture.h"
@@ -35,7 +36,7 @@ class CsvExportTest : public WindowTest {
 };
 
 TEST_F(CsvExportTest, IsOfferedWhileFramesAreShown) {
-  EXPECT_EQ(ExportCsv()->text(), QString::fromUtf8("Export CSV…"));
+  EXPECT_EQ(Shown(ExportCsv()->text()), QString::fromUtf8("Export CSV…"));
   EXPECT_EQ(ExportCsv()->shortcut(), QKeySequence("Ctrl+E"));
   EXPECT_FALSE(ExportCsv()->isEnabled());
 
@@ -70,6 +71,13 @@ TEST_F(CsvExportTest, CtrlEOffersTheLogsCsvNameAndWritesEveryFrameThere) {
   }
   EXPECT_EQ(FolderEntries(), (QStringList{"pass1.csv", "pass1.day2.txt", "pass1.tlm"}));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // Where the file went and how many rows it holds is shown at once, with no click, and kept in
+  // the path box's tooltip while these frames are shown.
+  const QString told = QStringLiteral("The CSV file \"%1\" was written: 12 rows.").arg(csv);
+  EXPECT_EQ(QToolTip::text(), told);
+  EXPECT_TRUE(Find<QLineEdit>("Text3_1")->toolTip().endsWith('\n' + told));
+  Open(WriteLog("pass2.txt", NumberedLog(3)));
+  EXPECT_FALSE(Find<QLineEdit>("Text3_1")->toolTip().contains(QStringLiteral("CSV")));
 }
 
 TEST_F(CsvExportTest, ACancelledDialogWritesNothing) {

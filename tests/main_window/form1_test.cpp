@@ -71,8 +71,8 @@ TEST_F(Form1Test, StartsWithTheChannelPanelAndNothingElse) {
   EXPECT_TRUE(Action("WriteTLMFile")->isChecked());
   EXPECT_EQ(Shown(Find<QMenu>("MnuFile")->title()), "File");
   EXPECT_EQ(Shown(Find<QMenu>("MnuSettings")->title()), "Settings");
-  EXPECT_EQ(Action("MenuTextFileOpen")->text(), "Open Text File");
-  EXPECT_EQ(Action("MenuFileExit")->text(), "Exit");
+  EXPECT_EQ(Shown(Action("MenuTextFileOpen")->text()), "Open Text File");
+  EXPECT_EQ(Shown(Action("MenuFileExit")->text()), "Exit");
   EXPECT_EQ(Shown(Action("MnuInfo")->text()), "Info");
   EXPECT_EQ(Chart()->toolTip(), "graphical value");
 }

@@ -1,6 +1,13 @@
+#include <qcustomplot.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <vector>
 
 #include "window_fixture.h"
 
@@ -57,6 +64,57 @@ TEST_F(KeyboardTest, MenusOpenWithAltAndTheirFirstLetter) {
   EXPECT_EQ(QKeySequence::mnemonic(Action("MnuInfo")->text()), QKeySequence(Qt::ALT | Qt::Key_I));
   Press(Qt::Key_I, Qt::AltModifier);
   EXPECT_EQ(infoRequests.count(), 1);
+}
+
+// Every item of every menu has a letter of its own that chooses it while the menu is open; the
+// captions read as before.
+TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
+  OpenFrames(3);
+  const struct {
+    const char* menu;
+    QStringList captions;
+  } menus[] = {
+      {"MnuFile", {"Open Text File", "Reload", "Export CSV…", "Go to Frame…", "Exit"}},
+      {"MnuSettings", {"Write TLM File", "Follow Log"}},
+      {"MnuView", {"Chart Window"}},
+  };
+  for (const auto& m : menus) {
+    SCOPED_TRACE(m.menu);
+    QStringList captions;
+    QList<QKeySequence> letters;
+    for (QAction* item : Find<QMenu>(m.menu)->actions()) {
+      if (item->isSeparator()) continue;
+      captions << Shown(item->text());
+      const QKeySequence letter = QKeySequence::mnemonic(item->text());
+      EXPECT_FALSE(letter.isEmpty()) << item->text().toStdString();
+      EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+      letters << letter;
+    }
+    EXPECT_EQ(captions, m.captions);
+  }
+  EXPECT_EQ(Find<QAction>("MenuFileExit")->text(), "E&xit");
+
+  // The chart's context menu, too.
+  QCustomPlot& plot = Chart()->Plot();
+  QTest::mouseClick(&plot, Qt::RightButton, {}, plot.axisRect()->rect().center());
+  auto* chartMenu = plot.findChild<QMenu*>(QStringLiteral("ChartMenu"));
+  ASSERT_NE(chartMenu, nullptr);
+  QList<QKeySequence> letters;
+  for (QAction* item : chartMenu->actions()) {
+    if (item->isSeparator()) continue;
+    const QKeySequence letter = QKeySequence::mnemonic(item->text());
+    EXPECT_FALSE(letter.isEmpty() || letters.contains(letter)) << item->text().toStdString();
+    letters << letter;
+  }
+  chartMenu->close();
+}
+
+TEST_F(KeyboardTest, AltFThenXExits) {
+  Press(Qt::Key_F, Qt::AltModifier);
+  auto* file = Find<QMenu>("MnuFile");
+  ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+  QTest::keyClick(file, Qt::Key_X);
+  EXPECT_FALSE(window_.isVisible());
 }
 
 TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameAndExit) {
@@ -122,38 +180,75 @@ TEST_F(KeyboardTest, PageKeysMoveByATenthOfTheFramesAndHomeAndEndToTheEnds) {
   }
 }
 
-TEST_F(KeyboardTest, GoToFrameSelectsTheFrameOrSaysThereIsNone) {
+QString NoFrame(const char* typed) {
+  return QStringLiteral("There is no frame \"%1\": this log's frames are numbered 1 to 12.")
+      .arg(QLatin1String(typed));
+}
+
+// The question starts from the frame shown; a number that names no frame is told and the
+// question stays until the user names one or cancels.
+TEST_F(KeyboardTest, GoToFrameStartsFromTheFrameShownAndAsksUntilAFrameExists) {
   EXPECT_FALSE(Action("MenuGoToFrame")->isEnabled());  // no frames yet
   OpenFrames(12);
   ASSERT_TRUE(Action("MenuGoToFrame")->isEnabled());
   Selector()->setCurrentIndex(2);
   const struct {
-    const char* answer;
-    int entry;            // the entry selected afterwards
-    const char* warning;  // what the user is told, if anything
-  } answers[] = {
-      {"7", 6, nullptr},
-      {" 12 ", 11, nullptr},
-      {"", 11, nullptr},  // cancelled
-      {"13", 11, "There is no frame \"13\": this log's frames are numbered 1 to 12."},
-      {"0", 11, "There is no frame \"0\": this log's frames are numbered 1 to 12."},
-      {"-3", 11, "There is no frame \"-3\": this log's frames are numbered 1 to 12."},
-      {"seven", 11, "There is no frame \"seven\": this log's frames are numbered 1 to 12."},
-      {"1", 0, nullptr},
+    std::vector<const char*> typed;  // OK after each; an empty text cancels
+    qulonglong offered;              // the frame the question starts from
+    int entry;                       // the entry selected afterwards
+    QStringList problems;            // what the user is told beside the field
+  } questions[] = {
+      {{"7"}, 3, 6, {}},
+      {{" 12 "}, 7, 11, {}},
+      {{""}, 12, 11, {}},
+      {{"13", "0", "-3", "seven", "1"},
+       12,
+       0,
+       {NoFrame("13"), NoFrame("0"), NoFrame("-3"), NoFrame("seven")}},
+      {{"13", ""}, 1, 0, {NoFrame("13")}},
   };
-  for (const auto& a : answers) {
-    SCOPED_TRACE(a.answer);
-    script_->frameAnswers.push_back(a.answer);
-    script_->noSuchFrameWarnings.clear();
+  for (const auto& q : questions) {
+    SCOPED_TRACE(q.typed.front());
+    for (const char* typed : q.typed) script_->frameAnswers.push_back(typed);
+    script_->frameOffers.clear();
+    script_->frameProblems.clear();
     Action("MenuGoToFrame")->trigger();
-    ExpectEntryShown(a.entry, 12);
-    EXPECT_EQ(script_->noSuchFrameWarnings,
-              a.warning != nullptr ? QStringList{a.warning} : QStringList{});
+    ExpectEntryShown(q.entry, 12);
+    EXPECT_EQ(script_->frameOffers, std::vector<qulonglong>{q.offered});
+    EXPECT_EQ(script_->frameProblems, q.problems);
   }
-  EXPECT_EQ(script_->frameQuestions, std::vector<qulonglong>(std::size(answers), 12));
+  EXPECT_EQ(script_->frameQuestions, std::vector<qulonglong>(std::size(questions), 12));
 
   Open(WriteLog("quiet.txt", ChatterLine(1)));
   EXPECT_FALSE(Action("MenuGoToFrame")->isEnabled());
+}
+
+// The desktop's dialog: the frame shown is filled in and selected, so that typing replaces it; a
+// wrong number stays in the field, selected, with what is wrong beside it.
+TEST_F(KeyboardTest, GoToFrameDialogKeepsAWrongNumberBesideTheField) {
+  DesktopDialogs dialogs;
+  QStringList seen;
+  const auto typeAndPressOk = [this, &seen](const QString& typed) {
+    auto* dialog = window_.findChild<QDialog*>(QStringLiteral("GoToFrameDialog"));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("FrameNumber"));
+    auto* problem = dialog->findChild<QLabel*>(QStringLiteral("FrameNumberProblem"));
+    seen << field->selectedText();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    seen << (dialog->isVisible() ? "open: " + problem->text() : QStringLiteral("closed"));
+    const QRect fieldPlace(field->mapTo(dialog, QPoint(0, 0)), field->size());
+    const QRect problemPlace(problem->mapTo(dialog, QPoint(0, 0)), problem->size());
+    if (dialog->isVisible() && problemPlace.left() < fieldPlace.right()) seen << "not beside";
+  };
+  QTimer::singleShot(0, &window_, [&] {
+    typeAndPressOk(QStringLiteral("13"));
+    typeAndPressOk(QStringLiteral("5"));
+  });
+  const QString answer = dialogs.AskFrameNumber(&window_, 3, 12, [](const QString& typed) {
+    return typed == "13" ? NoFrame("13") : QString();
+  });
+  EXPECT_EQ(answer, "5");
+  EXPECT_EQ(seen, (QStringList{"3", "open: " + NoFrame("13"), "13", "closed"}));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class LogWatchTest : public WindowTest {
 
 TEST_F(LogWatchTest, FollowLogIsACheckItemOfTheSettingsMenuOffAtStart) {
   QAction* follow = Action("FollowLog");
-  EXPECT_EQ(follow->text(), "Follow Log");
+  EXPECT_EQ(Shown(follow->text()), "Follow Log");
   EXPECT_TRUE(follow->isCheckable());
   EXPECT_FALSE(follow->isChecked());
   const QList<QAction*> settings = Find<QMenu>("MnuSettings")->actions();

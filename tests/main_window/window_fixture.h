@@ -43,7 +43,8 @@ struct DialogScript {
   QStringList logWarnings;
   QStringList cancelNotes;
   std::vector<qulonglong> frameQuestions;  // the last frame each question offered
-  QStringList noSuchFrameWarnings;
+  std::vector<qulonglong> frameOffers;     // the frame each question started from
+  QStringList frameProblems;               // what was told beside the field
   std::vector<QString> dropMessages;
   std::vector<QString> csvOffers;  // the path each CSV dialog offered
   std::vector<QString> exportWarnings;
@@ -76,12 +77,16 @@ class ScriptedDialogs : public UserDialogs {
   void TellScanCancelled(QWidget*, const QString& message) override {
     script_->cancelNotes.push_back(message);
   }
-  QString AskFrameNumber(QWidget*, qulonglong lastFrame) override {
+  // As the dialog does: a number the check finds wrong is told, and the user types the next.
+  QString AskFrameNumber(QWidget*, qulonglong shownFrame, qulonglong lastFrame,
+                         const FrameNumberCheck& check) override {
     script_->frameQuestions.push_back(lastFrame);
-    return Next(script_->frameAnswers);
-  }
-  void WarnNoSuchFrame(QWidget*, const QString& message) override {
-    script_->noSuchFrameWarnings.push_back(message);
+    script_->frameOffers.push_back(shownFrame);
+    for (QString answer = Next(script_->frameAnswers);; answer = Next(script_->frameAnswers)) {
+      const QString problem = answer.isEmpty() ? QString() : check(answer);
+      if (problem.isEmpty()) return answer;
+      script_->frameProblems.push_back(problem);
+    }
   }
 
   QString ChoosePictureFile(QWidget*, const QString&) override {

@@ -45,6 +45,12 @@ def windows1252(raw):
                    for b in raw)
 
 
+def csv_raw(raw):
+    """Raw bytes as the CSV's raw column writes them: control bytes as their pictures."""
+    return "".join(chr(0x2400 + b) if b < 0x20 else "\u2421" if b == 0x7F else windows1252([b])
+                   for b in raw)
+
+
 def csv_time(field):
     """The CSV's time field as numpy holds it: a time of day alone on day 0, 1970-01-01."""
     if not field:
@@ -88,7 +94,7 @@ def test_frames_are_those_of_the_csv_export(logs, name):
     np.testing.assert_array_equal(log.times, np.array([csv_time(row[1]) for row in rows], "M8[us]"))
     np.testing.assert_array_equal(log.values, expected_values.reshape(len(rows), 11))
     assert status_fields(log.status) == [row[13:16] for row in rows]
-    assert [windows1252(raw) for raw in log.raw] == [row[16] for row in rows]
+    assert [csv_raw(raw) for raw in log.raw] == [row[16] for row in rows]
 
     assert table.columns.tolist() == header
     in_pandas_years = pd.to_datetime(log.times, errors="coerce")

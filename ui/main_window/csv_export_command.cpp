@@ -18,17 +18,18 @@ namespace tolvane {
 CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExporter exporter)
     : window_(window), dialogs_(dialogs), exporter_(std::move(exporter)), work_(window) {}
 
-void CsvExportCommand::Run(LogDocument& document) {
+std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document) {
   const QString offered = QFile::decodeName(
       QByteArray::fromStdString(CsvPath(QFile::encodeName(document.Path()).toStdString())));
   const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
-  if (csvPath.isEmpty()) return;
+  if (csvPath.isEmpty()) return std::nullopt;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const CsvResult result = Export(document, csvPath);
   QGuiApplication::restoreOverrideCursor();
   if (result.outcome == CsvResult::Outcome::Failed) {
     dialogs_.WarnExportFailed(window_, CsvExportMessage(result));
   }
+  return result;
 }
 
 CsvResult CsvExportCommand::Export(LogDocument& document, const QString& csvPath) {

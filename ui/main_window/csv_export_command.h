@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "background_work.h"
@@ -31,8 +32,9 @@ class CsvExportCommand {
   // While the export runs, its threads read the frame store.
   bool Running() const { return work_.Running(); }
 
-  // Exports the document's frames; they do not change until the export has ended.
-  void Run(LogDocument& document);
+  // Exports the document's frames; they do not change until the export has ended. The
+  // export's result; none when the user chose no file.
+  std::optional<CsvResult> Run(LogDocument& document);
 
  private:
   CsvResult Export(LogDocument& document, const QString& csvPath);

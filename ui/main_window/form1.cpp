@@ -15,6 +15,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <algorithm>
 #include <optional>
 
@@ -55,6 +56,14 @@ QLineEdit* MakeBox(QWidget* parent, const QColor& background) {
   box->setFocusPolicy(Qt::ClickFocus);
   SetBackground(box, QPalette::Base, background);
   return box;
+}
+
+// A text longer than its box shows its start, where the sign and the first digits stand; the
+// tooltip holds it whole.
+void ShowFromStart(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);
+  box->setToolTip(text);
 }
 
 QLabel* MakePicture(QWidget* parent, const QSize& size) {
@@ -127,25 +136,25 @@ const FrameStore& Form1::Frames() const {
   return document_->Frames();
 }
 
-// Menu titles carry '&' before the letter that opens them with Alt; the captions shown stay
-// "File", "Settings" and "Info", with that letter underlined.
+// Menu titles and items carry '&' before the letter that chooses them with Alt, or within an
+// open menu; the captions shown stay as they are, with that letter underlined.
 void Form1::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MnuFile"));
-  QAction* open = file->addAction(QStringLiteral("Open Text File"));
+  QAction* open = file->addAction(QStringLiteral("&Open Text File"));
   open->setObjectName(QStringLiteral("MenuTextFileOpen"));
   SetShortcuts(open, QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence::Open);
   connect(open, &QAction::triggered, this, &Form1::OpenTextFile);
-  reload_ = file->addAction(QStringLiteral("Reload"));
+  reload_ = file->addAction(QStringLiteral("&Reload"));
   reload_->setObjectName(QStringLiteral("MenuFileReload"));
   SetShortcuts(reload_, QKeySequence(Qt::Key_F5), QKeySequence::Refresh);
   connect(reload_, &QAction::triggered, this, &Form1::ReloadLog);
-  exportCsv_ = file->addAction(QString::fromUtf8("Export CSV\u2026"));
+  exportCsv_ = file->addAction(QString::fromUtf8("&Export CSV\u2026"));
   exportCsv_->setObjectName(QStringLiteral("MenuFileExportCsv"));
   exportCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-  connect(exportCsv_, &QAction::triggered, this, [this] { csvExport_.Run(*document_); });
+  connect(exportCsv_, &QAction::triggered, this, &Form1::ExportCsv);
   file->addAction(frameNavigator_->GoToFrameAction());
-  QAction* exit = file->addAction(QStringLiteral("Exit"));
+  QAction* exit = file->addAction(QStringLiteral("E&xit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   SetShortcuts(exit, QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit);
   connect(exit, &QAction::triggered, qApp, [] {
@@ -155,19 +164,19 @@ void Form1::BuildMenus() {
 
   QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
   settings->setObjectName(QStringLiteral("MnuSettings"));
-  writeTlmFile_ = settings->addAction(QStringLiteral("Write TLM File"));
+  writeTlmFile_ = settings->addAction(QStringLiteral("&Write TLM File"));
   writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
   writeTlmFile_->setCheckable(true);
   writeTlmFile_->setChecked(true);
   connect(writeTlmFile_, &QAction::toggled, document_, &LogDocument::SetWriteReport);
-  followLog_ = settings->addAction(QStringLiteral("Follow Log"));
+  followLog_ = settings->addAction(QStringLiteral("&Follow Log"));
   followLog_->setObjectName(QStringLiteral("FollowLog"));
   followLog_->setCheckable(true);
   connect(followLog_, &QAction::toggled, document_, &LogDocument::SetFollowing);
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("MnuView"));
-  QAction* chartWindow = view->addAction(QStringLiteral("Chart Window"));
+  QAction* chartWindow = view->addAction(QStringLiteral("&Chart Window"));
   chartWindow->setObjectName(QStringLiteral("MenuChartWindow"));
   connect(chartWindow, &QAction::triggered, this, [this] { chartExplorer_->OpenChartWindow(); });
 
@@ -353,9 +362,22 @@ void Form1::ShowHeldLogInPathBox() {
   const QString& path = document_->Path();
   const bool foundNone = scan.outcome == ScanResult::Outcome::Completed && scan.frameCount == 0;
   const QString& note = document_->FollowNote();
-  const QString toolTip = LogAndReportMessage(path, scan);
+  QStringList toolTip = {LogAndReportMessage(path, scan)};
+  for (const QString& added : {note, exportNote_}) {
+    if (!added.isEmpty()) toolTip << added;
+  }
   ShowInPathBox(foundNone && !path.isEmpty() ? kNoFramesMessage : path,
-                note.isEmpty() ? toolTip : toolTip + '\n' + note);
+                toolTip.join(QLatin1Char('\n')));
+}
+
+// A finished export is told at once beside the path box, in a tip that goes by itself, and
+// stays in the path box's tooltip while these frames are shown.
+void Form1::ExportCsv() {
+  const std::optional<CsvResult> result = csvExport_.Run(*document_);
+  if (!result || result->outcome != CsvResult::Outcome::Completed) return;
+  exportNote_ = CsvExportedMessage(*result);
+  ShowHeldLogInPathBox();
+  QToolTip::showText(pathBox_->mapToGlobal(QPoint(0, pathBox_->height())), exportNote_, pathBox_);
 }
 
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
@@ -391,8 +413,13 @@ void Form1::TellScanOutcome(const ScanResult& result, const QString& logPath) {
   if (result.reportError) dialogs_->WarnReportFailed(this, ScanErrorMessage(*result.reportError));
 }
 
+// The same log grown (its first frames unchanged) keeps the frame shown, the channel and a view
+// the user chose; another log opens as any log does.
 void Form1::ReloadLog() {
+  reloadPlace_ =
+      Place{frameSelector_->currentIndex(), channelGroup_->checkedId(), chart_->ChosenView()};
   OpenLog(document_->Path());
+  reloadPlace_.reset();
 }
 
 void Form1::ShowFrameListEntries(std::size_t count) {
@@ -439,15 +466,20 @@ void Form1::RestorePreviousLog(int keptEntry) {
 }
 
 // The after-scan sequence, once the document holds the frames of the log read. Selecting the
-// first entry shows frame 1.
+// first entry shows frame 1; a Reload of the same log grown selects the frame it showed.
 void Form1::FinishScan() {
   plotted_.reset();
+  exportNote_.clear();  // other frames are shown
   ShowFrameListEntries(document_->FrameCount());
+  const std::optional<Place> kept =
+      document_->GrewFromHeldLog() ? reloadPlace_ : std::optional<Place>();
+  const int channel = kept && kept->channel >= 0 ? kept->channel : 0;
   if (frameList_->EntryCount() != 0) {
-    frameSelector_->setCurrentIndex(0);
-    PlotChannel(0);
+    frameSelector_->setCurrentIndex(kept && kept->entry >= 0 ? kept->entry : 0);
+    PlotChannel(channel);
   }
-  SelectChannel(0);
+  SelectChannel(channel);
+  if (kept && kept->view) chart_->SetVisibleRange(*kept->view);
   ShowHeldLogInPathBox();
 }
 
@@ -459,10 +491,8 @@ void Form1::OnFrameSelected(int entry) {
 }
 
 void Form1::ShowPosition(int entry) {
-  const QString position = QStringLiteral("#%1/%2").arg(entry + 1).arg(frameSelector_->count());
-  positionIndicator_->setText(position);
-  positionIndicator_->setCursorPosition(0);
-  positionIndicator_->setToolTip(position);
+  ShowFromStart(positionIndicator_,
+                QStringLiteral("#%1/%2").arg(entry + 1).arg(frameSelector_->count()));
   topRow_->Fit();
 }
 
@@ -478,7 +508,7 @@ void Form1::ShowFrame(std::size_t frameNumber) {
   char text[kValueTextMax];
   for (std::size_t i = 0; i < kChannelCount; ++i) {
     const std::size_t length = ValueTextTo(text, frame.Values[i], separator_);
-    valueBoxes_[i]->setText(QString::fromLatin1(text, static_cast<qsizetype>(length)));
+    ShowFromStart(valueBoxes_[i], QString::fromLatin1(text, static_cast<qsizetype>(length)));
   }
   rawFrameBox_->setText(ForOneLineBox(frame.Raw()));
   rawFrameBox_->setCursorPosition(0);

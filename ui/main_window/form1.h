@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "chart/chart_grid.h"
 #include "csv_export_command.h"
 #include "model/channel_table.h"
 #include "model/frame_store.h"
@@ -87,6 +88,7 @@ class Form1 : public QMainWindow {
   void BeginOpen(const QString& logPath);
   void ShowInPathBox(const QString& text, const QString& toolTip);
   void ShowHeldLogInPathBox();
+  void ExportCsv();
   void ShowFrameListEntries(std::size_t count);
   void WidenListForEntries(std::size_t count);
   ScanResult ScanIntoDocument(const QString& logPath);
@@ -114,6 +116,14 @@ class Form1 : public QMainWindow {
   bool opening_ = false;
   // The channel the chart shows, of the document's frames; none before a plot of these frames.
   std::optional<int> plotted_;
+  QString exportNote_;  // where the frames held were last exported, for the path box's tooltip
+  // What Reload keeps when the log read again is the same log grown.
+  struct Place {
+    int entry;
+    int channel;
+    std::optional<VisibleRange> view;
+  };
+  std::optional<Place> reloadPlace_;
 
   QAction* reload_ = nullptr;
   QAction* exportCsv_ = nullptr;

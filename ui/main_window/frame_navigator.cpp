@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <algorithm>
+#include <optional>
 
 #include "model/frame_list.h"
 #include "user_dialogs.h"
@@ -15,7 +16,7 @@ FrameNavigator::FrameNavigator(QComboBox* selector, UserDialogs& dialogs, QWidge
       selector_(selector),
       dialogs_(dialogs),
       window_(window),
-      goToFrame_(new QAction(QStringLiteral("Go to Frame…"), this)) {
+      goToFrame_(new QAction(QStringLiteral("&Go to Frame…"), this)) {
   goToFrame_->setObjectName(QStringLiteral("MenuGoToFrame"));
   goToFrame_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(goToFrame_, &QAction::triggered, this, &FrameNavigator::GoToFrame);
@@ -45,20 +46,26 @@ void FrameNavigator::MoveByATenth(int direction) {
   selector_->setCurrentIndex(std::clamp(from + direction * step, 0, count - 1));
 }
 
+// The dialog starts from the frame shown and stays open until the user names a frame that
+// exists, or cancels.
 void FrameNavigator::GoToFrame() {
   const auto last = static_cast<qulonglong>(selector_->count());
-  const QString answer = dialogs_.AskFrameNumber(window_, last).trimmed();
-  if (answer.isEmpty()) return;  // the user cancelled
-  bool isNumber = false;
-  const qulonglong frame = answer.toULongLong(&isNumber);
-  if (!isNumber || frame < 1 || frame > last) {
-    dialogs_.WarnNoSuchFrame(
-        window_, QStringLiteral("There is no frame \"%1\": this log's frames are numbered 1 to %2.")
-                     .arg(answer)
-                     .arg(last));
-    return;
-  }
-  selector_->setCurrentIndex(static_cast<int>(EntryOfFrame(frame)));
+  const auto frameOf = [last](const QString& typed) -> std::optional<qulonglong> {
+    bool isNumber = false;
+    const qulonglong frame = typed.trimmed().toULongLong(&isNumber);
+    if (!isNumber || frame < 1 || frame > last) return std::nullopt;
+    return frame;
+  };
+  const auto check = [&frameOf, last](const QString& typed) {
+    if (frameOf(typed)) return QString();
+    return QStringLiteral("There is no frame \"%1\": this log's frames are numbered 1 to %2.")
+        .arg(typed.trimmed())
+        .arg(last);
+  };
+  const auto shown = static_cast<qulonglong>(std::max(0, selector_->currentIndex())) + 1;
+  const std::optional<qulonglong> frame =
+      frameOf(dialogs_.AskFrameNumber(window_, shown, last, check));
+  if (frame) selector_->setCurrentIndex(static_cast<int>(EntryOfFrame(*frame)));
 }
 
 void FrameNavigator::EnableForEntries() {

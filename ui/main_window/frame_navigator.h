@@ -12,8 +12,8 @@ class UserDialogs;
 
 // Moves through many frames from the keyboard. In the frame selector, Page Up and Page Down move
 // by a tenth of the frames (at least one); the "Go to Frame…" command (Ctrl+G) asks for a frame
-// number and selects that frame. Each move selects an entry of the selector as the user's own
-// choice does, so the window's selection behaviour runs.
+// number, starting from the frame shown, and selects that frame. Each move selects an entry of the
+// selector as the user's own choice does, so the window's selection behaviour runs.
 class FrameNavigator : public QObject {
   Q_OBJECT
 

@@ -5,9 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QInputDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "chart/picture_export.h"
@@ -16,6 +19,8 @@ namespace tolvane {
 namespace {
 
 constexpr int kLargestPictureSide = 10000;
+// Wide enough for what is wrong with a frame number in two or three lines.
+constexpr int kFrameProblemWidth = 220;
 
 QSpinBox* PictureSide(QWidget* parent, int pixels) {
   auto* side = new QSpinBox(parent);
@@ -60,13 +65,39 @@ void DesktopDialogs::TellScanCancelled(QWidget* parent, const QString& message) 
   QMessageBox::information(parent, QStringLiteral("Open Text File"), message);
 }
 
-QString DesktopDialogs::AskFrameNumber(QWidget* parent, qulonglong lastFrame) {
-  return QInputDialog::getText(parent, QStringLiteral("Go to Frame"),
-                               QStringLiteral("Frame number, 1 to %1:").arg(lastFrame));
-}
-
-void DesktopDialogs::WarnNoSuchFrame(QWidget* parent, const QString& message) {
-  QMessageBox::warning(parent, QStringLiteral("Go to Frame"), message);
+QString DesktopDialogs::AskFrameNumber(QWidget* parent, qulonglong shownFrame, qulonglong lastFrame,
+                                       const FrameNumberCheck& check) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("GoToFrameDialog"));
+  dialog.setWindowTitle(QStringLiteral("Go to Frame"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Frame number, 1 to %1:").arg(lastFrame), &dialog));
+  auto* row = new QHBoxLayout;
+  auto* field = new QLineEdit(QString::number(shownFrame), &dialog);
+  field->setObjectName(QStringLiteral("FrameNumber"));
+  field->selectAll();
+  auto* problem = new QLabel(&dialog);
+  problem->setObjectName(QStringLiteral("FrameNumberProblem"));
+  problem->setWordWrap(true);
+  problem->setMinimumWidth(kFrameProblemWidth);
+  row->addWidget(field);
+  row->addWidget(problem, 1);
+  layout->addLayout(row);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  // A number that names no frame is told beside the field, which keeps it to be corrected.
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    problem->setText(check(field->text()));
+    if (problem->text().isEmpty()) {
+      dialog.accept();
+      return;
+    }
+    field->selectAll();
+    field->setFocus();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return field->text();
 }
 
 // A name without a picture's suffix gets the suffix of the kind chosen in the dialog.

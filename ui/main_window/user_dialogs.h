@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -36,12 +37,13 @@ class UserDialogs {
   // Tells the user what a scan they cancelled has kept.
   virtual void TellScanCancelled(QWidget* parent, const QString& message) = 0;
 
-  // The frame number the user typed, to go to one of the frames 1 to `lastFrame`; an empty text
-  // when the dialog was cancelled.
-  virtual QString AskFrameNumber(QWidget* parent, qulonglong lastFrame) = 0;
-
-  // Tells the user that the frame they asked for does not exist.
-  virtual void WarnNoSuchFrame(QWidget* parent, const QString& message) = 0;
+  // Says what is wrong with a typed frame number, or gives an empty text for a frame that exists.
+  using FrameNumberCheck = std::function<QString(const QString& typed)>;
+  // The frame number the user typed, to go to one of the frames 1 to `lastFrame`; the field
+  // starts with `shownFrame`, selected. A number that `check` finds wrong keeps the dialog open,
+  // with what is wrong beside the field. An empty text when the dialog was cancelled.
+  virtual QString AskFrameNumber(QWidget* parent, qulonglong shownFrame, qulonglong lastFrame,
+                                 const FrameNumberCheck& check) = 0;
 
   // Where to save a picture of a chart, first offering `suggestedPath`; the name's suffix says
   // the kind (.png, .svg or .pdf). An empty text when the dialog was cancelled.
@@ -62,8 +64,8 @@ class DesktopDialogs : public UserDialogs {
   void WarnExportFailed(QWidget* parent, const QString& message) override;
   void WarnLogFailed(QWidget* parent, const QString& message) override;
   void TellScanCancelled(QWidget* parent, const QString& message) override;
-  QString AskFrameNumber(QWidget* parent, qulonglong lastFrame) override;
-  void WarnNoSuchFrame(QWidget* parent, const QString& message) override;
+  QString AskFrameNumber(QWidget* parent, qulonglong shownFrame, qulonglong lastFrame,
+                         const FrameNumberCheck& check) override;
 
   QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) override;
   std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) override;

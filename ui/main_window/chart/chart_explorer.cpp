@@ -23,7 +23,7 @@ ChartExplorer::ChartExplorer(ChartGrid& chart, QGroupBox& chartFrame, const LogD
       document_(document),
       dialogs_(dialogs),
       mainChart_(new PlotExplorer(chart.Plot(), chart.Navigator(), dialogs)) {
-  auto* openWindow = new QAction(QStringLiteral("Chart Window"), this);
+  auto* openWindow = new QAction(QStringLiteral("Chart &Window"), this);
   openWindow->setObjectName(QStringLiteral("ChartOpenWindow"));
   connect(openWindow, &QAction::triggered, this, &ChartExplorer::OpenChartWindow);
   mainChart_->AddMenuAction(openWindow);

@@ -62,6 +62,11 @@ class ChartGrid : public QWidget {
   void Redraw();
 
   VisibleRange Visible() const;
+  // The view the user or the code chose; none while every row is shown.
+  std::optional<VisibleRange> ChosenView() const {
+    if (!viewChosen_ || showEveryRow_) return std::nullopt;
+    return Visible();
+  }
   // Shows `range` at once; redraws keep it until the rows change.
   void SetVisibleRange(const VisibleRange& range);
   // The rows were given new values of the frames they held (another channel of them): a view

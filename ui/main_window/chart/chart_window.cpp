@@ -28,6 +28,7 @@ const std::array<QColor, kChannelCount> kChannelColours = {
 };
 
 constexpr int kChannelListWidth = 180;
+constexpr int kLegendColumns = 4;
 
 QString ChannelTitle(std::size_t channel) {
   const ChannelInfo& info = Channels()[channel];
@@ -54,8 +55,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   setAttribute(Qt::WA_DeleteOnClose);
   resize(980, 620);
   plot_->setLocale(QLocale());
-  plot_->legend->setVisible(true);
-  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  PlaceLegendUnderThePlot();
   plot_->xAxis->setLabel(QStringLiteral("frame"));
   plot_->xAxis->setTicker(QSharedPointer<WholeRowTicker>::create());
   plot_->xAxis->setNumberFormat(QStringLiteral("f"));  // frame 1000000, not 1e+06
@@ -76,6 +76,19 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   });
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
   UpdateCaption();
+}
+
+// The legend stands in a row of its own under the plotted area, its names side by side, where it
+// covers neither the lines nor the readout, on the screen and in saved pictures alike.
+void ChartWindow::PlaceLegendUnderThePlot() {
+  QCPLegend* legend = plot_->legend;
+  legend->setVisible(true);
+  legend->setFillOrder(QCPLegend::foColumnsFirst);
+  legend->setWrap(kLegendColumns);
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  const int row = layout->rowCount();
+  layout->addElement(row, 0, legend);      // out of the plotted area's inset layout
+  layout->setRowStretchFactor(row, 1e-6);  // as high as its names, the plot takes the rest
 }
 
 void ChartWindow::BuildChannelList() {

@@ -53,6 +53,7 @@ class ChartWindow : public QWidget {
   void frameChosen(std::size_t frame);
 
  private:
+  void PlaceLegendUnderThePlot();
   void BuildChannelList();
   void ShowTicks();
   // Draws the shown channels, over the frames `keys` when given, else over every frame.

@@ -60,6 +60,8 @@ PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDial
   readoutText_->setBrush(QColor(255, 255, 255, 225));
   readoutText_->setPen(QPen(QColor(120, 120, 120)));
   readoutText_->setTextAlignment(Qt::AlignLeft);
+  readoutText_->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+  readoutText_->setClipToAxisRect(false);
   readoutText_->setVisible(false);
 
   QFont bold = plot_.font();
@@ -76,6 +78,7 @@ PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDial
   connect(&navigator_, &PlotNavigator::hovered, this, &PlotExplorer::Hover);
   connect(&navigator_, &PlotNavigator::hoverEnded, this, &PlotExplorer::EndHover);
   connect(&navigator_, &PlotNavigator::clicked, this, &PlotExplorer::ChooseFrameAt);
+  connect(&navigator_, &PlotNavigator::clickTakenBack, this, &PlotExplorer::TakeBackChosenFrame);
   connect(&navigator_, &PlotNavigator::menuRequested, this, &PlotExplorer::ShowMenu);
   connect(&plot_, &QCustomPlot::beforeReplot, this, &PlotExplorer::BeforeReplot);
 }
@@ -87,24 +90,24 @@ void PlotExplorer::BuildActions() {
     connect(made, &QAction::triggered, this, slot);
     return made;
   };
-  resetView_ = action(QStringLiteral("Show All Frames"), QStringLiteral("ChartResetView"),
+  resetView_ = action(QStringLiteral("Show &All Frames"), QStringLiteral("ChartResetView"),
                       [this] { navigator_.Reset(); });
-  jumpToMinimum_ = action(QStringLiteral("Jump to Minimum"), QStringLiteral("ChartJumpToMinimum"),
+  jumpToMinimum_ = action(QStringLiteral("Jump to Mi&nimum"), QStringLiteral("ChartJumpToMinimum"),
                           [this] { JumpToMinimum(); });
-  jumpToMaximum_ = action(QStringLiteral("Jump to Maximum"), QStringLiteral("ChartJumpToMaximum"),
+  jumpToMaximum_ = action(QStringLiteral("Jump to Ma&ximum"), QStringLiteral("ChartJumpToMaximum"),
                           [this] { JumpToMaximum(); });
-  showStatistics_ = action(QStringLiteral("Show Statistics"), QStringLiteral("ChartShowStatistics"),
-                           [this](bool shown) {
+  showStatistics_ = action(QStringLiteral("Show S&tatistics"),
+                           QStringLiteral("ChartShowStatistics"), [this](bool shown) {
                              statisticsShown_ = shown;
                              ArrangeHeader(captionInPlot_);
                              plot_.replot();
                            });
   showStatistics_->setCheckable(true);
   showStatistics_->setChecked(true);
-  savePicture_ = action(QStringLiteral("Save Picture..."), QStringLiteral("ChartSavePicture"),
+  savePicture_ = action(QStringLiteral("Save &Picture..."), QStringLiteral("ChartSavePicture"),
                         [this] { SavePicture(false); });
   savePictureAtSize_ =
-      action(QStringLiteral("Save Picture at Size..."), QStringLiteral("ChartSavePictureAtSize"),
+      action(QStringLiteral("Save Picture at Si&ze..."), QStringLiteral("ChartSavePictureAtSize"),
              [this] { SavePicture(true); });
 }
 
@@ -229,9 +232,15 @@ void PlotExplorer::ShowReadout(QPointF position) {
   readoutText_->setText(text);
   const QRect area = plot_.axisRect()->rect();
   const double x = plot_.xAxis->coordToPixel(key);
+  const QMargins padding = readoutText_->padding();
+  const int width =
+      QFontMetrics(readoutText_->font()).boundingRect(QRect(), Qt::AlignLeft, text).width() +
+      padding.left() + padding.right();
   const bool onLeftHalf = x < area.center().x();
-  readoutText_->setPositionAlignment(Qt::AlignTop | (onLeftHalf ? Qt::AlignLeft : Qt::AlignRight));
-  readoutText_->position->setCoords(x + (onLeftHalf ? kReadoutGap : -kReadoutGap), area.top() + 4);
+  const double left = onLeftHalf ? x + kReadoutGap : x - kReadoutGap - width;
+  // The readout stays within the plot; one wider than the plot shows its start.
+  readoutText_->position->setCoords(std::max(0.0, std::min(left, double(plot_.width() - width))),
+                                    area.top() + 4);
   readoutText_->setVisible(true);
   readout_ = Readout{FrameOfRow(row), text};
 }
@@ -244,7 +253,15 @@ void PlotExplorer::HideReadout() {
 
 void PlotExplorer::ChooseFrameAt(QPointF position) {
   const std::size_t row = lines_.empty() ? 0 : lines_.front().series->RowNearest(position.x());
+  markedBeforeClick_ = markedFrame_;
   if (row != 0) emit frameChosen(FrameOfRow(row));
+}
+
+// A double click shows every frame and leaves the frame shown as it was before its first click.
+void PlotExplorer::TakeBackChosenFrame() {
+  if (markedBeforeClick_ != 0 && markedBeforeClick_ != markedFrame_) {
+    emit frameChosen(markedBeforeClick_);
+  }
 }
 
 // A frame outside the view is brought into it.

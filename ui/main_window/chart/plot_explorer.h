@@ -101,6 +101,7 @@ class PlotExplorer : public QObject {
   void HideReadout();
   void PlaceFrameMark();
   void ChooseFrameAt(QPointF position);
+  void TakeBackChosenFrame();
   void JumpTo(std::size_t row);
   void BeforeReplot();
   void MeasureFramesInView();
@@ -118,6 +119,7 @@ class PlotExplorer : public QObject {
   std::vector<LineFacts> facts_;                                     // one per line
   std::optional<std::pair<std::size_t, std::size_t>> measuredView_;  // rows inView is over
   std::size_t markedFrame_ = 0;
+  std::size_t markedBeforeClick_ = 0;  // the frame marked before the last click chose another
   std::optional<QPointF> hoveredAt_;
   std::optional<Readout> readout_;
   QString caption_;

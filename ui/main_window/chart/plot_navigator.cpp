@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -44,7 +45,9 @@ bool PlotNavigator::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::MouseButtonDblClick:
       drag_ = Drag::None;
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) emit resetRequested();
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
+      if (std::exchange(releaseClicked_, false)) emit clickTakenBack();
+      emit resetRequested();
       return true;
     case QEvent::Wheel:
       Wheel(*static_cast<QWheelEvent*>(event));
@@ -98,11 +101,14 @@ void PlotNavigator::Release(const QMouseEvent& release) {
   const Drag drag = drag_;
   drag_ = Drag::None;
   const QPointF at = release.position();
+  const bool click = dragButton_ == Qt::LeftButton && drag == Drag::Pending &&
+                     plot_.axisRect()->rect().contains(at.toPoint());
+  if (dragButton_ == Qt::LeftButton) releaseClicked_ = click;
   if (drag == Drag::Box) {
     band_->hide();
     ZoomToBox(BoxTo(at.toPoint()));
-  } else if (drag == Drag::Pending && dragButton_ == Qt::LeftButton) {
-    if (plot_.axisRect()->rect().contains(at.toPoint())) emit clicked(at);
+  } else if (click) {
+    emit clicked(at);
   } else if (drag == Drag::Pending && dragButton_ == Qt::RightButton) {
     emit menuRequested(at.toPoint());
   }

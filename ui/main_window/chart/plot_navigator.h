@@ -21,7 +21,8 @@ namespace tolvane {
 // - a left drag draws a box and zooms to it; a right or middle drag, or a left drag with Shift,
 //   moves the view along both axes;
 // - a double click or Home asks for the whole view (resetRequested): what that is, the plot's
-//   owner knows.
+//   owner knows. A double click's first click has been told as a click by then: clickTakenBack
+//   says so.
 // Clicks and the pointer's moves over the plotted area are told, and a right click asks for the
 // context menu. The view never shows more than every row, nor fewer than kFewestRows rows.
 class PlotNavigator : public QObject {
@@ -50,6 +51,8 @@ class PlotNavigator : public QObject {
   void hoverEnded();
   // A left click without a drag at `position` within the plotted area.
   void clicked(QPointF position);
+  // The click told last was the first of a double click: what it chose is taken back.
+  void clickTakenBack();
   // A right click at `position`, or the keyboard's menu key.
   void menuRequested(QPoint position);
   void resetRequested();
@@ -79,7 +82,8 @@ class PlotNavigator : public QObject {
   QRubberBand* band_;
   Drag drag_ = Drag::None;
   Qt::MouseButton dragButton_ = Qt::NoButton;
-  bool pans_ = false;  // whether a pending drag moves the view, rather than drawing a box
+  bool pans_ = false;            // whether a pending drag moves the view, rather than drawing a box
+  bool releaseClicked_ = false;  // whether the last release of the left button was a click
   QPoint pressedAt_;
   QPointF lastAt_;
 };
