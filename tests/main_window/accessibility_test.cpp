@@ -15,13 +15,14 @@ namespace {
 struct Told {
   QString name;
   QString description;
+  QAccessible::Role role = QAccessible::NoRole;
 };
 
 // Walks the accessible tree down from `node`, as a screen reader does, and keeps what each widget
 // tells, under its object name or else under its accessible name.
 void Walk(QAccessibleInterface* node, QHash<QString, Told>& told) {
   if (node == nullptr) return;
-  const Told own{node->text(QAccessible::Name), node->text(QAccessible::Description)};
+  const Told own{node->text(QAccessible::Name), node->text(QAccessible::Description), node->role()};
   if (const QObject* object = node->object(); object != nullptr)
     told.insert(object->objectName().isEmpty() ? own.name : object->objectName(), own);
   for (int i = 0; i < node->childCount(); ++i) Walk(node->child(i), told);
@@ -75,6 +76,7 @@ TEST_F(AccessibilityTest, EveryControlIsNamedAndDescribedByWhatItShows) {
   EXPECT_EQ(Selector()->accessibleName(), "Frame");
   const QString chart = QStringLiteral("Chart of Solar Charge [mA]");
   ASSERT_TRUE(told.contains(chart));
+  EXPECT_EQ(told[chart].role, QAccessible::Chart);
   EXPECT_TRUE(told[chart].description.startsWith(
       QStringLiteral("frame 1 marked: %1 mA; all 3 frames  min ").arg(frame1.solarCharge)))
       << told[chart].description.toStdString();

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -78,6 +79,12 @@ class FocusFrame : public QWidget {
   QWidget& shown_;
 };
 
+// Screen readers are told that a plot is a chart, not a bare filler.
+QAccessibleInterface* PlotAsChart(const QString& className, QObject* object) {
+  if (className != QLatin1String("QCustomPlot") || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+}
+
 }  // namespace
 
 PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDialogs& dialogs)
@@ -115,6 +122,8 @@ PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDial
   connect(&navigator_, &PlotNavigator::clicked, this, &PlotExplorer::ChooseFrameAt);
   connect(&navigator_, &PlotNavigator::menuRequested, this, &PlotExplorer::ShowMenu);
   connect(&plot_, &QCustomPlot::beforeReplot, this, &PlotExplorer::BeforeReplot);
+  static const bool chartRole = (QAccessible::installFactory(PlotAsChart), true);
+  (void)chartRole;
   new FocusFrame(plot_);
   plot_.installEventFilter(this);
   DescribeForScreenReader();
