@@ -149,7 +149,7 @@ TEST_F(KeyboardTest, TheFocusedChartMovesTheFrameAndItsCommandsHaveKeys) {
     if (!action->shortcut().isEmpty())
       commands << Shown(action->text()) + " " + action->shortcut().toString();
   EXPECT_EQ(commands, (QStringList{"Show All Frames Ctrl+0", "Jump to Minimum Ctrl+Down",
-                                   "Jump to Maximum Ctrl+Up", "Show Statistics Ctrl+T",
+                                   "Jump to Maximum Ctrl+Up", "Show Statistics Ctrl+I",
                                    "Save Picture... Ctrl+S"}));
   Selector()->setFocus();
   const PlotExplorer& explorer = *plot.findChild<PlotExplorer*>();
@@ -159,8 +159,16 @@ TEST_F(KeyboardTest, TheFocusedChartMovesTheFrameAndItsCommandsHaveKeys) {
   Press(Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(static_cast<std::size_t>(Selector()->currentIndex()) + 1,
             explorer.AllFrames(0).minimumRow);
-  Press(Qt::Key_T, Qt::ControlModifier);
+  Press(Qt::Key_I, Qt::ControlModifier);
   EXPECT_FALSE(Action("ChartShowStatistics")->isChecked());
+}
+
+// A key that two commands share triggers neither.
+TEST_F(KeyboardTest, NoTwoCommandsOfTheWindowShareAKey) {
+  QStringList keys;
+  for (const QAction* action : window_.findChildren<QAction*>())
+    for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
+  for (const QString& key : keys) EXPECT_EQ(keys.count(key), 1) << key.toStdString();
 }
 
 TEST_F(KeyboardTest, EscapeClosesTheChartWindow) {

@@ -173,7 +173,7 @@ void PlotExplorer::BuildActions() {
                              ArrangeHeader(captionInPlot_);
                              plot_.replot();
                            });
-  showStatistics_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  showStatistics_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   showStatistics_->setCheckable(true);
   showStatistics_->setChecked(true);
   savePicture_ = action(QStringLiteral("Save Picture..."), QStringLiteral("ChartSavePicture"),
