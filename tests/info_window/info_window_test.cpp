@@ -93,6 +93,25 @@ TEST_F(InfoWindowTest, ClickingALinkHandsItsExactTextToTheDesktop) {
                                           QStringLiteral("mailto:station@example.org")}));
 }
 
+// At the keyboard: the window opens with the first link focused, Tab goes to the other, Enter
+// opens the focused one, and Escape closes the window.
+TEST_F(InfoWindowTest, LinksTakeTheFocusAndOpenWithEnterAndEscapeCloses) {
+  QPointer<Form2> window = ShowInfoWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  RecordingOpener opener;
+  EXPECT_EQ(QApplication::focusWidget(), Label(window, "Label4"));
+  EXPECT_EQ(Label(window, "Label4")->accessibleName(), QStringLiteral("https://example.org/"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Label(window, "Label5"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  EXPECT_EQ(opener.Handed(), (QStringList{QStringLiteral("https://example.org/"),
+                                          QStringLiteral("mailto:station@example.org")}));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+}
+
 TEST_F(InfoWindowTest, LinksShowTheirAddressesInUnderlinedBlue) {
   Form2* window = ShowInfoWindow();
   for (const auto& [name, address] :

@@ -9,6 +9,13 @@
 #include <QTimer>
 #include <vector>
 
+#include <qcustomplot.h>
+
+#include <QPointer>
+#include <algorithm>
+
+#include "chart/chart_window.h"
+#include "chart/plot_explorer.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -130,26 +137,107 @@ TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameAndExit) {
   EXPECT_FALSE(window_.isVisible());
 }
 
-TEST_F(KeyboardTest, TabRunsThroughTheSelectorAndTheChannelButtonsInChannelOrder) {
+TEST_F(KeyboardTest, TabRunsThroughTheTopRowTheChannelsTheStatusAndTheChart) {
   OpenFrames(3);
   Selector()->setFocus();
+  QStringList expected = {"Combo1", "Text2", "Text3_0", "Text3_1"};
+  for (int channel = 0; channel <= 10; ++channel)
+    expected << QStringLiteral("Option1_%1").arg(channel)
+             << QStringLiteral("Text1_%1").arg(channel);
+  expected << "Text3_2"
+           << "chart";
+  const auto focusName = [this] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus == &Chart()->Plot() ? QStringLiteral("chart") : focus->objectName();
+  };
   QStringList visited;
-  for (int press = 0; press <= 11; ++press) {
-    visited << QApplication::focusWidget()->objectName();
+  for (qsizetype press = 0; press < expected.size(); ++press) {
+    visited << focusName();
     Press(Qt::Key_Tab);
   }
-  QStringList expected = {"Combo1"};
-  for (int channel = 0; channel <= 10; ++channel)
-    expected << QStringLiteral("Option1_%1").arg(channel);
   EXPECT_EQ(visited, expected);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Combo1");  // round again
+  EXPECT_EQ(focusName(), "Combo1");  // round again
 
   QStringList back;
-  for (int press = 0; press <= 11; ++press) {
+  for (qsizetype press = 0; press < expected.size(); ++press) {
     Press(Qt::Key_Backtab, Qt::ShiftModifier);
-    back.prepend(QApplication::focusWidget()->objectName());
+    back.prepend(focusName());
   }
   EXPECT_EQ(back, expected);
+  EXPECT_TRUE(Find<QLineEdit>("Text1_0")->isReadOnly());
+}
+
+TEST_F(KeyboardTest, AfterAnOpenTheWindowIsActiveWithTheFrameSelectorFocused) {
+  OpenFrames(3);
+  Find<QRadioButton>("Option1_3")->setFocus();
+  script_->logChoices.push_back(WriteLog("again.txt", NumberedLog(4)));
+  Press(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Selector()->count(), 4);
+  EXPECT_EQ(QApplication::activeWindow(), &window_);
+  EXPECT_EQ(QApplication::focusWidget(), Selector());
+}
+
+// The focused chart shows a frame; Left and Right choose the neighbouring frames and stop at the
+// ends; the View menu's chart commands work by their keys.
+TEST_F(KeyboardTest, TheFocusedChartMovesTheFrameAndItsCommandsHaveKeys) {
+  OpenFrames(5);
+  Selector()->setCurrentIndex(2);
+  QCustomPlot& plot = Chart()->Plot();
+  Find<QLineEdit>("Text3_2")->setFocus();
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &plot);
+  const auto shownFrames = plot.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  EXPECT_TRUE(std::any_of(shownFrames.begin(), shownFrames.end(), [](QWidget* child) {
+    return child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents);
+  })) << "no focus frame shown";
+
+  const struct {
+    Qt::Key key;
+    int entry;
+  } presses[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 4}, {Qt::Key_Right, 4},
+                 {Qt::Key_Left, 3},  {Qt::Key_Left, 2},  {Qt::Key_Home, 2}};
+  for (const auto& press : presses) {
+    Press(press.key);
+    ExpectEntryShown(press.entry, 5);
+  }
+
+  const QMenu* view = Find<QMenu>("MnuView");
+  QStringList commands;
+  for (const QAction* action : view->actions())
+    if (!action->shortcut().isEmpty())
+      commands << Shown(action->text()) + " " + action->shortcut().toString();
+  EXPECT_EQ(commands, (QStringList{"Show All Frames Ctrl+0", "Jump to Minimum Ctrl+Down",
+                                   "Jump to Maximum Ctrl+Up", "Show Statistics Ctrl+I",
+                                   "Save Picture... Ctrl+S"}));
+  Selector()->setFocus();
+  const PlotExplorer& explorer = *plot.findChild<PlotExplorer*>();
+  Press(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(static_cast<std::size_t>(Selector()->currentIndex()) + 1,
+            explorer.AllFrames(0).maximumRow);
+  Press(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(static_cast<std::size_t>(Selector()->currentIndex()) + 1,
+            explorer.AllFrames(0).minimumRow);
+  Press(Qt::Key_I, Qt::ControlModifier);
+  EXPECT_FALSE(Action("ChartShowStatistics")->isChecked());
+}
+
+// A key that two commands share triggers neither.
+TEST_F(KeyboardTest, NoTwoCommandsOfTheWindowShareAKey) {
+  QStringList keys;
+  for (const QAction* action : window_.findChildren<QAction*>())
+    for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
+  for (const QString& key : keys) EXPECT_EQ(keys.count(key), 1) << key.toStdString();
+}
+
+TEST_F(KeyboardTest, EscapeClosesTheChartWindow) {
+  OpenFrames(3);
+  Action("MenuChartWindow")->trigger();
+  QPointer<QWidget> chartWindow = Find<QWidget>("ChartWindow");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(chartWindow));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == chartWindow; }));
+  EXPECT_EQ(QApplication::focusWidget(), &static_cast<ChartWindow*>(chartWindow.data())->Plot());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }));
 }
 
 TEST_F(KeyboardTest, PageKeysMoveByATenthOfTheFramesAndHomeAndEndToTheEnds) {

@@ -1,11 +1,14 @@
 #include "info_window.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -25,11 +28,15 @@ namespace {
 // the same margins the controls keep; title bar and border come on top, as the desktop draws them.
 constexpr QSize kClientSize(414, 181);
 
-// A label that acts on a left click released over it, like a hyperlink.
+// A label that acts on a left click released over it, like a hyperlink, and on Enter or Space
+// while it has the focus, which Tab gives it and a dashed frame shows.
 class LinkLabel : public QLabel {
  public:
   LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
       : QLabel(text, parent), onClick_(std::move(onClick)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text);
+    setAccessibleDescription(QStringLiteral("link, Enter opens it"));
     QPalette blue = palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     setPalette(blue);
@@ -44,6 +51,21 @@ class LinkLabel : public QLabel {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
       onClick_();
     QLabel::mouseReleaseEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      onClick_();
+      return;
+    }
+    QLabel::keyPressEvent(event);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
  private:
@@ -116,13 +138,21 @@ Form2::Form2() {
   const QString home = QString::fromUtf16(kHomePageAddress);
   const QString mail = QString::fromUtf16(kMailAddress);
   AddLabel(this, "Label6", QStringLiteral("Homepage:"), {8, 136, 64, 17});
-  AddLink(this, "Label4", home, [home] { OpenWebLink(home); }, {80, 136, 129, 17});
+  QLabel* homeLink =
+      AddLink(this, "Label4", home, [home] { OpenWebLink(home); }, {80, 136, 129, 17});
   AddLabel(this, "Label7", QStringLiteral("e-mail:"), {8, 160, 41, 17});
   AddLink(this, "Label5", mail, [mail] { OpenMailLink(mail); }, {80, 160, 129, 17});
 
   const QSize pictureSize(190, 126);
   QLabel* picture = AddLabel(this, "Picture1", QString(), {QPoint(216, 40), pictureSize});
   picture->setPixmap(SatellitePicture(pictureSize, devicePixelRatioF(), Qt::transparent));
+  picture->setAccessibleName(QStringLiteral("Satellite picture"));
+
+  homeLink->setFocus();  // the window opens with its first link ready for Enter
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
 }
 
 Form2* ShowInfoWindow() {

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include <qcustomplot.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,9 +22,11 @@
 
 #include "chart/chart_explorer.h"
 #include "chart/chart_grid.h"
+#include "chart/plot_explorer.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
 #include "frame_navigator.h"
+#include "frame_view_access.h"
 #include "log_document.h"
 #include "log_drop.h"
 #include "model/frame_list.h"
@@ -49,11 +52,11 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
   widget->setPalette(palette);
 }
 
-// The boxes only show texts: a click lets the user select and copy one, and Tab passes them by.
+// The boxes only show texts: the user may select and copy one, and Tab reaches each, so that a
+// screen reader reads it.
 QLineEdit* MakeBox(QWidget* parent, const QColor& background) {
   auto* box = new QLineEdit(parent);
   box->setReadOnly(true);
-  box->setFocusPolicy(Qt::ClickFocus);
   SetBackground(box, QPalette::Base, background);
   return box;
 }
@@ -111,6 +114,10 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
                  Qt::WindowCloseButtonHint);
   setFont(FormFont(8.25));
   BuildControls();
+  access_ = new FrameViewAccess({frameSelector_, positionIndicator_, pathBox_, rawFrameBox_,
+                                 statusBox_, findChild<QLabel*>(QStringLiteral("Image1")),
+                                 channelButtons_, nameLabels_, valueBoxes_, unitLabels_},
+                                this);
   frameNavigator_ = new FrameNavigator(frameSelector_, *dialogs_, this);
   document_->SetDecimalSeparator(separator_);
   BuildMenus();
@@ -307,6 +314,15 @@ void Form1::ConnectControls() {
   chartExplorer_->SetDecimalSeparator(separator_);
   connect(chartExplorer_, &ChartExplorer::frameChosen, this, &Form1::SelectFrame);
   connect(this, &Form1::frameShown, chartExplorer_, &ChartExplorer::FrameShown);
+  connect(this, &Form1::frameShown, access_, &FrameViewAccess::FrameShown);
+  AddChartCommands();
+}
+
+// The chart's context menu commands stand in the View menu too, with their keys.
+void Form1::AddChartCommands() {
+  QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+  view->addSeparator();
+  view->addActions(chartExplorer_->MainChart().Commands());
 }
 
 void Form1::EnableLogCommands() {
@@ -314,11 +330,17 @@ void Form1::EnableLogCommands() {
   exportCsv_->setEnabled(frameList_->EntryCount() > 0);
 }
 
-// Tab runs from the frame selector through the channel buttons in channel order: the left
-// column, then the right.
+// Tab runs from the frame selector through the top row's boxes, then through each channel's
+// button and value box in channel order (the left column, then the right), the status box and
+// the chart.
 void Form1::SetTabOrder() {
-  std::vector<QWidget*> chain = {frameSelector_};
-  chain.insert(chain.end(), channelButtons_.begin(), channelButtons_.end());
+  std::vector<QWidget*> chain = {frameSelector_, positionIndicator_, rawFrameBox_, pathBox_};
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    chain.push_back(channelButtons_[i]);
+    chain.push_back(valueBoxes_[i]);
+  }
+  chain.push_back(statusBox_);
+  chain.push_back(&chart_->Plot());
   new TabChain(std::move(chain), this);
 }
 
@@ -338,6 +360,7 @@ void Form1::RefreshPanel() {
   }
   valueBoxes_[0]->clear();
   valueBoxes_[1]->clear();
+  access_->NameChannels();
 }
 
 // What every Open does first, cancelled or not: the channel table and the panel as at load, and
@@ -402,6 +425,7 @@ void Form1::OpenLog(const QString& logPath) {
   TellScanOutcome(result, logPath);
   document_->OpenEnded();
   opening_ = false;
+  access_->ReturnToFrameSelector();
 }
 
 // Failures and a cancel are told in dialogs that show their whole texts.
@@ -520,6 +544,7 @@ void Form1::OnChannelClicked(int channel) {
   for (QLineEdit* box : valueBoxes_) SetBackground(box, QPalette::Base, kValueBoxColour);
   SetBackground(valueBoxes_[static_cast<std::size_t>(channel)], QPalette::Base,
                 kSelectedValueBoxColour);
+  access_->ChannelSelected(channel);
   PlotChannel(channel);
 }
 

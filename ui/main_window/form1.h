@@ -29,6 +29,7 @@ class ChartExplorer;
 class ChartGrid;
 class FrameListModel;
 class FrameNavigator;
+class FrameViewAccess;
 class LogDocument;
 class TopRow;
 struct ControlSpec;
@@ -80,6 +81,7 @@ class Form1 : public QMainWindow {
   void CollectChannelControls(QWidget* client);
   void ConnectControls();
   void SetTabOrder();
+  void AddChartCommands();
   void EnableLogCommands();
   // The Reload command: opens the log whose frames are shown once more.
   void ReloadLog();
@@ -141,6 +143,7 @@ class Form1 : public QMainWindow {
   QButtonGroup* channelGroup_ = nullptr;
   std::unique_ptr<TopRow> topRow_;
   FrameNavigator* frameNavigator_ = nullptr;
+  FrameViewAccess* access_ = nullptr;
   std::array<QRadioButton*, kChannelCount> channelButtons_{};  // Option1
   std::array<QLabel*, kChannelCount> nameLabels_{};            // Label1
   std::array<QLineEdit*, kChannelCount> valueBoxes_{};         // Text1

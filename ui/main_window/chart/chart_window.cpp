@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,12 @@
 namespace tolvane {
 namespace {
 
-// Each channel keeps its colour whichever others are shown.
+// Each channel keeps its colour whichever others are shown. Each stands at least 3:1 against the
+// plot's white, so that a thin line is seen by those who see contrast poorly.
 const std::array<QColor, kChannelCount> kChannelColours = {
     QColor(0, 70, 160),  QColor(220, 90, 0),  QColor(0, 140, 60),    QColor(170, 0, 130),
     QColor(200, 0, 0),   QColor(0, 150, 170), QColor(120, 80, 30),   QColor(110, 110, 110),
-    QColor(150, 130, 0), QColor(90, 40, 180), QColor(230, 110, 170),
+    QColor(150, 130, 0), QColor(90, 40, 180), QColor(214, 102, 158),
 };
 
 constexpr int kChannelListWidth = 180;
@@ -43,6 +45,10 @@ QIcon ColourSwatch(const QColor& colour) {
 }
 
 }  // namespace
+
+const QColor& ChannelColour(std::size_t channel) {
+  return kChannelColours[channel];
+}
 
 ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -76,6 +82,21 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   });
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
   UpdateCaption();
+  AddKeys();
+}
+
+// The chart's commands work with their keys here as in the main window's View menu, and Escape
+// closes the window.
+void ChartWindow::AddKeys() {
+  for (QAction* command : explorer_->Commands()) {
+    command->setShortcutContext(Qt::WindowShortcut);
+    addAction(command);
+  }
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
+  plot_->setFocus();
 }
 
 // The legend stands in a row of its own under the plotted area, its names side by side, where it

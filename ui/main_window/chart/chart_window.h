@@ -11,6 +11,7 @@
 
 class QCPAxis;
 class QCPRange;
+class QColor;
 class QCustomPlot;
 class QListWidget;
 class QListWidgetItem;
@@ -27,6 +28,9 @@ class UserDialogs;
 // channel and any others the user ticks in its list, each in a colour of its own and named in a
 // legend, each unit (mA, V, °C) on a value axis of its own. It follows the main window's channel
 // and frame, and offers what the main window's chart does (PlotNavigator, PlotExplorer).
+// The colour a channel's line is drawn in.
+const QColor& ChannelColour(std::size_t channel);
+
 class ChartWindow : public QWidget {
   Q_OBJECT
 
@@ -55,6 +59,7 @@ class ChartWindow : public QWidget {
  private:
   void PlaceLegendUnderThePlot();
   void BuildChannelList();
+  void AddKeys();
   void ShowTicks();
   // Draws the shown channels, over the frames `keys` when given, else over every frame.
   void Redraw(std::optional<QCPRange> keys);

@@ -2,8 +2,11 @@
 
 #include <qcustomplot.h>
 
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,12 +36,53 @@ std::size_t FrameOfRow(std::size_t row) {
 std::size_t RowOfFrame(std::size_t frame) {
   return FrameKeys::IndexOfFrame(frame) + 1;
 }
+// A line's value at row r; none past its values.
+float ValueOfRow(const ChannelValues& values, std::size_t row) {
+  return row <= values.size() ? values[row - 1] : kNoValue;
+}
 
 QCPTextElement* MakeLeftText(QCustomPlot& plot, const QFont& font, const QMargins& margins) {
   auto* element = new QCPTextElement(&plot, QString(), font);
   element->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
   element->setMargins(margins);
   return element;
+}
+
+// A dashed frame over a widget while it has the focus: drawn on top of what the widget draws,
+// and passing every mouse event on to it.
+class FocusFrame : public QWidget {
+ public:
+  explicit FocusFrame(QWidget& shown) : QWidget(&shown), shown_(shown) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    shown_.installEventFilter(this);
+    hide();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+        event->type() == QEvent::Resize) {
+      setGeometry(shown_.rect());
+      setVisible(shown_.hasFocus());
+      raise();
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+
+ private:
+  QWidget& shown_;
+};
+
+// Screen readers are told that a plot is a chart, not a bare filler.
+QAccessibleInterface* PlotAsChart(const QString& className, QObject* object) {
+  if (className != QLatin1String("QCustomPlot") || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
 }
 
 }  // namespace
@@ -81,6 +125,33 @@ PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDial
   connect(&navigator_, &PlotNavigator::clickTakenBack, this, &PlotExplorer::TakeBackChosenFrame);
   connect(&navigator_, &PlotNavigator::menuRequested, this, &PlotExplorer::ShowMenu);
   connect(&plot_, &QCustomPlot::beforeReplot, this, &PlotExplorer::BeforeReplot);
+  static const bool chartRole = (QAccessible::installFactory(PlotAsChart), true);
+  (void)chartRole;
+  new FocusFrame(plot_);
+  plot_.installEventFilter(this);
+  DescribeForScreenReader();
+}
+
+bool PlotExplorer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &plot_ || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
+  if (key->key() == Qt::Key_Left)
+    StepMarkedFrame(-1);
+  else if (key->key() == Qt::Key_Right)
+    StepMarkedFrame(1);
+  else
+    return false;
+  return true;
+}
+
+// The frame next to the marked one, brought into view; the ends stay where they are.
+void PlotExplorer::StepMarkedFrame(int step) {
+  const std::size_t marked = MarkedFrame();
+  if (marked == 0) return;
+  const std::size_t row = RowOfFrame(marked);
+  if ((step < 0 && row == 1) || (step > 0 && row == RowCount())) return;
+  JumpTo(step < 0 ? row - 1 : row + 1);
 }
 
 void PlotExplorer::BuildActions() {
@@ -92,20 +163,25 @@ void PlotExplorer::BuildActions() {
   };
   resetView_ = action(QStringLiteral("Show &All Frames"), QStringLiteral("ChartResetView"),
                       [this] { navigator_.Reset(); });
+  resetView_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   jumpToMinimum_ = action(QStringLiteral("Jump to Mi&nimum"), QStringLiteral("ChartJumpToMinimum"),
                           [this] { JumpToMinimum(); });
+  jumpToMinimum_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
   jumpToMaximum_ = action(QStringLiteral("Jump to Ma&ximum"), QStringLiteral("ChartJumpToMaximum"),
                           [this] { JumpToMaximum(); });
+  jumpToMaximum_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
   showStatistics_ = action(QStringLiteral("Show S&tatistics"),
                            QStringLiteral("ChartShowStatistics"), [this](bool shown) {
                              statisticsShown_ = shown;
                              ArrangeHeader(captionInPlot_);
                              plot_.replot();
                            });
+  showStatistics_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   showStatistics_->setCheckable(true);
   showStatistics_->setChecked(true);
   savePicture_ = action(QStringLiteral("Save &Picture..."), QStringLiteral("ChartSavePicture"),
                         [this] { SavePicture(false); });
+  savePicture_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   savePictureAtSize_ =
       action(QStringLiteral("Save Picture at Si&ze..."), QStringLiteral("ChartSavePictureAtSize"),
              [this] { SavePicture(true); });
@@ -117,13 +193,21 @@ void PlotExplorer::ShowMenu(QPoint position) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (QAction* owned : ownerActions_) menu->addAction(owned);
   if (!ownerActions_.empty()) menu->addSeparator();
-  const bool anyValue = AllFrames(0).finiteCount != 0;
-  jumpToMinimum_->setEnabled(anyValue);
-  jumpToMaximum_->setEnabled(anyValue);
   menu->addActions({resetView_, jumpToMinimum_, jumpToMaximum_, showStatistics_});
   menu->addSeparator();
   menu->addActions({savePicture_, savePictureAtSize_});
   menu->popup(plot_.mapToGlobal(position));
+}
+
+QList<QAction*> PlotExplorer::Commands() const {
+  return {resetView_, jumpToMinimum_, jumpToMaximum_, showStatistics_, savePicture_};
+}
+
+// A jump needs a value to jump to.
+void PlotExplorer::EnableJumps() {
+  const bool anyValue = AllFrames(0).finiteCount != 0;
+  jumpToMinimum_->setEnabled(anyValue);
+  jumpToMaximum_->setEnabled(anyValue);
 }
 
 void PlotExplorer::SetDecimalSeparator(char separator) {
@@ -158,6 +242,8 @@ void PlotExplorer::SetLines(std::vector<ExploredLine> lines) {
   PlaceFrameMark();
   BuildStatisticsTable();
   ArrangeHeader(captionInPlot_);
+  EnableJumps();
+  DescribeForScreenReader();
 }
 
 void PlotExplorer::RowsChanged(std::size_t keptRows) {
@@ -166,6 +252,8 @@ void PlotExplorer::RowsChanged(std::size_t keptRows) {
   }
   measuredView_.reset();
   PlaceFrameMark();
+  EnableJumps();
+  DescribeForScreenReader();
 }
 
 void PlotExplorer::SetCaption(const QString& caption, bool inPlot) {
@@ -179,6 +267,33 @@ void PlotExplorer::MarkFrame(std::size_t frame) {
   markedFrame_ = frame;
   PlaceFrameMark();
   layer_->replot();
+  DescribeForScreenReader();
+}
+
+// Named by its lines, each with its unit; described by the marked frame's values and the
+// statistics as they stand above the plot.
+void PlotExplorer::DescribeForScreenReader() {
+  QStringList lines;
+  for (const LineFacts& facts : facts_) lines << facts.name + " [" + facts.unit + "]";
+  plot_.setAccessibleName(QStringLiteral("Chart of ") +
+                          (lines.isEmpty() ? QStringLiteral("no channel") : lines.join(", ")));
+  QString description = MarkedValuesText();
+  const QString statistics = StatisticsText();
+  if (!statistics.trimmed().isEmpty())
+    description += QStringLiteral("; ") + statistics.split('\n').join(QStringLiteral("; "));
+  if (plot_.accessibleDescription() != description) plot_.setAccessibleDescription(description);
+}
+
+QString PlotExplorer::MarkedValuesText() const {
+  const std::size_t frame = MarkedFrame();
+  if (frame == 0) return QStringLiteral("no frame marked");
+  const std::size_t row = RowOfFrame(frame);
+  QStringList values;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    values << (lines_.size() > 1 ? facts_[i].name + QStringLiteral(" ") : QString()) +
+                  ValueWithUnit(facts_[i], ValueOfRow(lines_[i].series->Values(), row));
+  }
+  return QStringLiteral("frame %1 marked: %2").arg(frame).arg(values.join(", "));
 }
 
 void PlotExplorer::PlaceFrameMark() {
@@ -222,8 +337,7 @@ void PlotExplorer::ShowReadout(QPointF position) {
   const bool named = lines_.size() > 1;
   const double key = lines_.front().series->KeyOfRow(row);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const ChannelValues& values = lines_[i].series->Values();
-    const float value = row <= values.size() ? values[row - 1] : kNoValue;
+    const float value = ValueOfRow(lines_[i].series->Values(), row);
     text += QLatin1Char('\n') + (named ? facts_[i].name + QStringLiteral(": ") : QString()) +
             ValueWithUnit(facts_[i], value);
     markers_[i]->position->setCoords(key, value);
@@ -361,6 +475,7 @@ void PlotExplorer::ShowStatistics() {
       }
     }
   }
+  DescribeForScreenReader();
 }
 
 QString PlotExplorer::StatisticsText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -41,6 +42,10 @@ struct ExploredLine {
 // - statistics of each line over every frame and over the frames in view, above the plot;
 // - a context menu: the whole view, jumps to the first frame holding the first line's minimum or
 //   maximum, statistics on or off, and the picture saved at the size shown or another.
+// - at the keyboard: Left and Right choose the frame before or after the marked one, the menu's
+//   commands have keys (Commands), and a dashed frame shows that the plot has the focus;
+// - for a screen reader: the plot is named by its lines and described by the marked frame's
+//   values and the statistics.
 // The readout and the marked frame are drawn on a layer of their own, so that a move of the
 // pointer redraws neither the lines nor the axes.
 class PlotExplorer : public QObject {
@@ -63,6 +68,9 @@ class PlotExplorer : public QObject {
   // An action of the owner's, put at the top of the context menu.
   void AddMenuAction(QAction* action) { ownerActions_.push_back(action); }
 
+  // The context menu's commands that a window's menu offers too, with their keys.
+  QList<QAction*> Commands() const;
+
   void JumpToMinimum() { JumpTo(AllFrames(0).minimumRow); }
   void JumpToMaximum() { JumpTo(AllFrames(0).maximumRow); }
   void SavePicture(bool chooseSize);
@@ -84,6 +92,9 @@ class PlotExplorer : public QObject {
  signals:
   void frameChosen(std::size_t frame);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // What is known of a line: its channel's name and unit as shown, and its statistics.
   struct LineFacts {
@@ -102,6 +113,10 @@ class PlotExplorer : public QObject {
   void PlaceFrameMark();
   void ChooseFrameAt(QPointF position);
   void TakeBackChosenFrame();
+  void StepMarkedFrame(int step);
+  void EnableJumps();
+  void DescribeForScreenReader();
+  QString MarkedValuesText() const;
   void JumpTo(std::size_t row);
   void BeforeReplot();
   void MeasureFramesInView();

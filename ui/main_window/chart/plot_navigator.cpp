@@ -27,7 +27,7 @@ PlotNavigator::PlotNavigator(QCustomPlot& plot)
       band_(new QRubberBand(QRubberBand::Rectangle, &plot)) {
   plot_.setInteractions({});
   plot_.setMouseTracking(true);
-  plot_.setFocusPolicy(Qt::ClickFocus);  // for Home, without a place in the window's tab order
+  plot_.setFocusPolicy(Qt::StrongFocus);  // Tab reaches it: Home, Left and Right need no mouse
   plot_.installEventFilter(this);
 }
 

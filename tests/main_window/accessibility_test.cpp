@@ -1,0 +1,139 @@
+#include <qcustomplot.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHash>
+
+#include "chart/chart_window.h"
+#include "chart/row_series.h"
+#include "window_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+// What assistive technology is told of a widget.
+struct Told {
+  QString name;
+  QString description;
+  QAccessible::Role role = QAccessible::NoRole;
+};
+
+// Walks the accessible tree down from `node`, as a screen reader does, and keeps what each widget
+// tells, under its object name or else under its accessible name.
+void Walk(QAccessibleInterface* node, QHash<QString, Told>& told) {
+  if (node == nullptr) return;
+  const Told own{node->text(QAccessible::Name), node->text(QAccessible::Description), node->role()};
+  if (const QObject* object = node->object(); object != nullptr)
+    told.insert(object->objectName().isEmpty() ? own.name : object->objectName(), own);
+  for (int i = 0; i < node->childCount(); ++i) Walk(node->child(i), told);
+}
+
+class AccessibilityTest : public WindowTest {
+ protected:
+  QHash<QString, Told> WalkWindow() {
+    QHash<QString, Told> told;
+    Walk(QAccessible::queryAccessibleInterface(&window_), told);
+    return told;
+  }
+};
+
+TEST_F(AccessibilityTest, EveryControlIsNamedAndDescribedByWhatItShows) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  // The statistics are measured when the chart is drawn.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return Chart()->Plot().accessibleDescription().contains("all 3 frames"); }));
+  const QHash<QString, Told> told = WalkWindow();
+  const FrameFields frame1 = NumberedFrame(1);
+  const struct {
+    const char* control;
+    QString name;
+    QString description;
+  } expected[] = {
+      {"Combo1", " 1",
+       QStringLiteral("frame 1, 1 of 3, Solar Charge %1 mA").arg(frame1.solarCharge)},
+      {"Text2", "Position", "#1/3"},
+      {"Text3_1", "Log file", PathIn("pass.txt")},
+      {"Text3_0", "Raw frame", Text("Text3_0")},
+      {"Text3_2", "Status bytes", Text("Text3_2")},
+      {"Image1", "Satellite picture", "A photograph of the satellite"},
+      {"Option1_0", "Solar Charge", QStringLiteral("%1 mA, plotted").arg(frame1.solarCharge)},
+      {"Text1_0", "Solar Charge in mA", QStringLiteral("%1 mA, plotted").arg(frame1.solarCharge)},
+      {"Option1_6", "internal Temp 3", QStringLiteral("%1 °C").arg(frame1.temperatures[2])},
+      {"Text1_6", "internal Temp 3 in °C", QStringLiteral("%1 °C").arg(frame1.temperatures[2])},
+  };
+  for (const auto& e : expected) {
+    ASSERT_TRUE(told.contains(e.control)) << e.control << " is not in the accessible tree";
+    EXPECT_EQ(told[e.control].name, e.name) << e.control;
+    EXPECT_EQ(told[e.control].description, e.description) << e.control;
+  }
+  for (int channel = 0; channel <= 10; ++channel) {
+    for (const QString& control : {QStringLiteral("Option1_%1"), QStringLiteral("Text1_%1")}) {
+      const Told& box = told[control.arg(channel)];
+      EXPECT_FALSE(box.name.isEmpty() || box.description.isEmpty())
+          << control.arg(channel).toStdString();
+    }
+  }
+  EXPECT_EQ(Selector()->accessibleName(), "Frame");
+  const QString chart = QStringLiteral("Chart of Solar Charge [mA]");
+  ASSERT_TRUE(told.contains(chart));
+  EXPECT_EQ(told[chart].role, QAccessible::Chart);
+  EXPECT_TRUE(told[chart].description.startsWith(
+      QStringLiteral("frame 1 marked: %1 mA; all 3 frames  min ").arg(frame1.solarCharge)))
+      << told[chart].description.toStdString();
+}
+
+TEST_F(AccessibilityTest, FrameAndChannelChangesAreToldWithTheNewValues) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  Selector()->setCurrentIndex(1);
+  const FrameFields frame2 = NumberedFrame(2);
+  EXPECT_EQ(WalkWindow()["Combo1"].description,
+            QStringLiteral("frame 2, 2 of 3, Solar Charge %1 mA").arg(frame2.solarCharge));
+  Told box = WalkWindow()["Text1_6"];
+  EXPECT_EQ(box.description, QStringLiteral("%1 °C").arg(frame2.temperatures[2]));
+
+  ClickChannel(6);
+  box = WalkWindow()["Text1_6"];
+  EXPECT_EQ(box.description, QStringLiteral("%1 °C, plotted").arg(frame2.temperatures[2]));
+  EXPECT_EQ(Chart()->Plot().accessibleName(), "Chart of internal Temp 3 [°C]");
+  Selector()->setCurrentIndex(2);
+  EXPECT_EQ(WalkWindow()["Combo1"].description,
+            QStringLiteral("frame 3, 3 of 3, internal Temp 3 %1 °C")
+                .arg(NumberedFrame(3).temperatures[2]));
+}
+
+// The light-yellow fill differs little from white: the chosen box's text is bold as well.
+TEST_F(AccessibilityTest, TheChosenValueBoxIsMarkedByMoreThanItsFill) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  ClickChannel(4);
+  for (int channel = 0; channel <= 10; ++channel) {
+    EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel))->font().bold(), channel == 4)
+        << channel;
+  }
+  EXPECT_EQ(ValueBoxColour(4), QColor(255, 255, 192));
+}
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ChartColours, EveryLineStandsAtLeastThreeToOneAgainstThePlot) {
+  EXPECT_NEAR(Contrast(QColor(230, 110, 170), Qt::white), 2.93, 0.01);  // the measure itself
+  ChartGrid chart;
+  const QColor background = Qt::white;  // the plots are drawn on white
+  EXPECT_GE(Contrast(chart.Series().pen().color(), background), 3.0);
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    EXPECT_GE(Contrast(ChannelColour(channel), background), 3.0) << "channel " << channel;
+}
+
+}  // namespace
+}  // namespace tolvane::testing

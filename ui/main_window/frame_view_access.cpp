@@ -1,0 +1,119 @@
+#include "frame_view_access.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace tolvane {
+namespace {
+
+void SetDescription(QWidget* widget, const QString& text) {
+  if (widget->accessibleDescription() != text) widget->setAccessibleDescription(text);
+}
+
+}  // namespace
+
+FrameViewAccess::FrameViewAccess(const FrameViewControls& controls, QObject* parent)
+    : QObject(parent), controls_(controls) {
+  NameFixedControls();
+  DescribeBoxesWithTheirText();
+}
+
+void FrameViewAccess::NameFixedControls() {
+  controls_.frameSelector->setAccessibleName(QStringLiteral("Frame"));
+  controls_.positionIndicator->setAccessibleName(QStringLiteral("Position"));
+  controls_.pathBox->setAccessibleName(QStringLiteral("Log file"));
+  controls_.rawFrameBox->setAccessibleName(QStringLiteral("Raw frame"));
+  controls_.statusBox->setAccessibleName(QStringLiteral("Status bytes"));
+  controls_.picture->setAccessibleName(QStringLiteral("Satellite picture"));
+  controls_.picture->setAccessibleDescription(QStringLiteral("A photograph of the satellite"));
+}
+
+// The boxes outside the channel panel are described by what they show, as it changes.
+void FrameViewAccess::DescribeBoxesWithTheirText() {
+  for (QLineEdit* box : {controls_.positionIndicator, controls_.pathBox, controls_.rawFrameBox,
+                         controls_.statusBox}) {
+    connect(box, &QLineEdit::textChanged, box,
+            [box](const QString& text) { SetDescription(box, text); });
+  }
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    connect(controls_.valueBoxes[i], &QLineEdit::textChanged, this,
+            [this, i] { DescribeChannel(i); });
+  }
+}
+
+void FrameViewAccess::NameChannels() {
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    const QString name = ChannelName(i);
+    const QString unit = controls_.unitLabels[i]->text();
+    controls_.nameLabels[i]->setBuddy(controls_.valueBoxes[i]);
+    controls_.channelButtons[i]->setAccessibleName(name);
+    controls_.valueBoxes[i]->setAccessibleName(QStringLiteral("%1 in %2").arg(name, unit));
+    DescribeChannel(i);
+  }
+}
+
+// The fill alone tells the chosen box by a small difference of brightness: its text is bold too.
+void FrameViewAccess::ChannelSelected(int channel) {
+  selected_ = channel;
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    QFont font = controls_.valueBoxes[i]->font();
+    font.setBold(static_cast<int>(i) == channel);
+    controls_.valueBoxes[i]->setFont(font);
+    DescribeChannel(i);
+  }
+  if (frame_ != 0) DescribeFrame();
+}
+
+void FrameViewAccess::DescribeChannel(std::size_t channel) {
+  QString description = ValueWithUnit(channel);
+  if (static_cast<int>(channel) == selected_) description += QStringLiteral(", plotted");
+  SetDescription(controls_.valueBoxes[channel], description);
+  SetDescription(controls_.channelButtons[channel], description);
+}
+
+QString FrameViewAccess::ChannelName(std::size_t channel) const {
+  return controls_.nameLabels[channel]->text().trimmed();
+}
+
+QString FrameViewAccess::ValueWithUnit(std::size_t channel) const {
+  const QString value = controls_.valueBoxes[channel]->text();
+  if (value.isEmpty()) return QStringLiteral("no value");
+  return value + QLatin1Char(' ') + controls_.unitLabels[channel]->text();
+}
+
+// The frame selector keeps the focus while the user moves through frames: it tells the frame
+// in its description and announces it as a change of its value.
+void FrameViewAccess::FrameShown(std::size_t frame) {
+  frame_ = frame;
+  QAccessibleValueChangeEvent event(controls_.frameSelector, DescribeFrame());
+  QAccessible::updateAccessibility(&event);
+}
+
+// The frame's number, its place in the list and the chosen channel's value.
+QString FrameViewAccess::DescribeFrame() {
+  const QComboBox* selector = controls_.frameSelector;
+  QString text = QStringLiteral("frame %1, %2 of %3")
+                     .arg(frame_)
+                     .arg(selector->currentIndex() + 1)
+                     .arg(selector->count());
+  if (selected_ >= 0) {
+    const auto channel = static_cast<std::size_t>(selected_);
+    text += QStringLiteral(", %1 %2").arg(ChannelName(channel), ValueWithUnit(channel));
+  }
+  SetDescription(controls_.frameSelector, text);
+  return text;
+}
+
+void FrameViewAccess::ReturnToFrameSelector() {
+  QWidget* window = controls_.frameSelector->window();
+  const QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active != window) return;
+  window->activateWindow();
+  controls_.frameSelector->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace tolvane
