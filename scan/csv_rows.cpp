@@ -140,7 +140,7 @@ std::string CsvColumnName(std::size_t channel) {
 }
 
 std::string CsvField(std::string_view utf8) {
-  if (!NeedsQuotes(utf8)) return std::string(utf8);
+  if (!NeedsQuotes(utf8, Controls::kAsTheyAre)) return std::string(utf8);
   std::string field = "\"";
   for (const char c : utf8) {
     if (c == '"') field += '"';
