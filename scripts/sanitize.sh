@@ -14,12 +14,13 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-# Builds the core's tests with the given sanitizers in the given folder, runs them, and prints
+# Builds the core's tests with the given sanitizers in the given folder (not the Python module:
+# Python itself would have to load the sanitizer's runtime first), runs them, and prints
 # ctest's summary line after the given name.
 run_sanitized() {
   local sanitizers=$1 build_dir=$2 name=$3
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_SANITIZE=ON \
-    -DTOLVANE_SANITIZERS="$sanitizers" -DTOLVANE_BUILD_UI=OFF -DTOLVANE_BUILD_BENCH=OFF \
+    -DTOLVANE_SANITIZERS="$sanitizers" -DTOLVANE_BUILD_UI=OFF -DTOLVANE_BUILD_BENCH=OFF -DTOLVANE_BUILD_PYTHON=OFF \
     -DTOLVANE_BUILD_TESTS=ON >/dev/null
   cmake --build "$build_dir" -j2
   (cd "$build_dir" && ctest --output-on-failure --no-tests=error -j2) | tee "$build_dir/ctest.log"
