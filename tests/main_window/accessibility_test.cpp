@@ -6,6 +6,7 @@
 
 #include "chart/chart_window.h"
 #include "chart/row_series.h"
+#include "spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -99,6 +100,21 @@ TEST_F(AccessibilityTest, FrameAndChannelChangesAreToldWithTheNewValues) {
   EXPECT_EQ(WalkWindow()["Combo1"].description,
             QStringLiteral("frame 3, 3 of 3, internal Temp 3 %1 °C")
                 .arg(NumberedFrame(3).temperatures[2]));
+}
+
+// A screen reader that does not speak a focused control's changed description still hears
+// every frame shown: a notification named by the frame's text is shown anew.
+TEST_F(AccessibilityTest, EachFrameShownIsSpokenAsANotice) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  Selector()->setCurrentIndex(2);
+  auto* notice = window_.findChild<SpokenNotice*>();
+  ASSERT_NE(notice, nullptr);
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(notice);
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->role(), QAccessible::Notification);
+  EXPECT_EQ(
+      told->text(QAccessible::Name),
+      QStringLiteral("frame 3, 3 of 3, Solar Charge %1 mA").arg(NumberedFrame(3).solarCharge));
 }
 
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "spoken_notice.h"
+
 namespace tolvane {
 namespace {
 
@@ -17,7 +19,9 @@ void SetDescription(QWidget* widget, const QString& text) {
 }  // namespace
 
 FrameViewAccess::FrameViewAccess(const FrameViewControls& controls, QObject* parent)
-    : QObject(parent), controls_(controls) {
+    : QObject(parent),
+      controls_(controls),
+      notice_(new SpokenNotice(controls.frameSelector->window())) {
   NameFixedControls();
   DescribeBoxesWithTheirText();
 }
@@ -86,11 +90,13 @@ QString FrameViewAccess::ValueWithUnit(std::size_t channel) const {
 }
 
 // The frame selector keeps the focus while the user moves through frames: it tells the frame
-// in its description and announces it as a change of its value.
+// in its description and announces it as a change of its value and as a spoken notice.
 void FrameViewAccess::FrameShown(std::size_t frame) {
   frame_ = frame;
-  QAccessibleValueChangeEvent event(controls_.frameSelector, DescribeFrame());
+  const QString description = DescribeFrame();
+  QAccessibleValueChangeEvent event(controls_.frameSelector, description);
   QAccessible::updateAccessibility(&event);
+  notice_->Say(description);
 }
 
 // The frame's number, its place in the list and the chosen channel's value.

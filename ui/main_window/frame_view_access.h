@@ -14,6 +14,10 @@ class QRadioButton;
 class QWidget;
 
 namespace tolvane {
+class SpokenNotice;
+}
+
+namespace tolvane {
 
 // The main window's controls that a screen reader names and describes.
 struct FrameViewControls {
@@ -57,6 +61,7 @@ class FrameViewAccess : public QObject {
   FrameViewControls controls_;
   int selected_ = -1;
   std::size_t frame_ = 0;  // none shown yet
+  SpokenNotice* notice_;
 };
 
 }  // namespace tolvane
