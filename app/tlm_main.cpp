@@ -27,6 +27,11 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRed = 3;  // with --limits: a frame was red
+constexpr int kExitSignal = 128;  // plus the signal's number, as the shells have it
+
+// Why a CSV file is not written when a stop signal came.
+constexpr const char* kStoppedBeforeTheEnd =
+    "the tool was stopped before the log was read to its end";
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
@@ -52,6 +57,10 @@ std::string FrameCountText(std::size_t frames) {
   return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
+std::string RowCountText(std::uint64_t rows) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
 // What stands at a report's name that is not a plain file.
 std::string FoundText(tolvane::ScanError::Found found) {
   using Found = tolvane::ScanError::Found;
@@ -72,6 +81,12 @@ std::string FoundText(tolvane::ScanError::Found found) {
   return "something";
 }
 
+// A file that was being kept up to date and is no longer at its name.
+std::string GoneMessage(const std::string& file, int errorNumber) {
+  return file + (errorNumber == ENOENT ? " was deleted" : " was replaced by another file") +
+         "; it is no longer written";
+}
+
 // The tool's wording of what went wrong with a log or its report; the reason is the system's.
 std::string Message(const tolvane::ScanError& error) {
   using Kind = tolvane::ScanError::Kind;
@@ -84,8 +99,8 @@ std::string Message(const tolvane::ScanError& error) {
     case Kind::CannotOpen:
     case Kind::CannotRead:
       return "Cannot read the " + file + " " + path + reason;
-    case Kind::OutOfMemory:
-      return "Not enough memory to hold the frames of " + path + ", " +
+    case Kind::OutOfMemory:  // the tool holds no frames: the memory to read the log is missing
+      return "Not enough memory to read the " + file + " " + path + ", " +
              FrameCountText(error.frames) + " read";
     case Kind::CannotCreate:
       return "The " + file + " " + path + " cannot be created" + reason;
@@ -104,12 +119,16 @@ std::string Message(const tolvane::ScanError& error) {
       return "No " + file + " written: " + path + " is being written by another scan";
     case Kind::Stalled:
       return "Scan cancelled: the " + file + " " + path + " stopped answering";
+    case Kind::Gone:
+      return GoneMessage("The " + file + " " + path, error.errorNumber);
   }
   return {};
 }
 
-// The tool's wording of a CSV file that was not written.
-std::string Message(const tolvane::CsvResult& csv) {
+// The tool's wording of a CSV file that was not written, or not written further; a CSV file that
+// was not finished tells `why`.
+std::string Message(const tolvane::CsvResult& csv,
+                    const std::string& why = "the log could not be read to its end") {
   using Failure = tolvane::CsvResult::Failure;
   const std::string path = "\"" + csv.path + "\"";
   const std::string reason =
@@ -120,13 +139,20 @@ std::string Message(const tolvane::CsvResult& csv) {
     case Failure::CannotCreate:
       return "The CSV file " + path + " cannot be created" + reason;
     case Failure::CannotWrite:
-      return "The CSV file " + path + " could not be written" + reason;
+      return "The CSV file " + path + " could not be written" + reason +
+             (csv.inPlace ? "; it holds " + RowCountText(csv.rowsWritten) : "");
     case Failure::CannotReplace:
       return "The CSV file " + path + " could not be put in place" + reason;
+    case Failure::NotAPlainFile:
+      return "No CSV file written: " + path + " is " + FoundText(csv.found) + ", not a plain file";
+    case Failure::InUse:
+      return "No CSV file written: " + path + " is being written by another scan";
+    case Failure::Gone:
+      return GoneMessage("The CSV file " + path, csv.errorNumber);
     case Failure::None:
       break;
   }
-  return "The CSV file " + path + " was not written, because the log could not be read to its end";
+  return "The CSV file " + path + " was not written, because " + why;
 }
 
 void PrintMessage(const std::string& message) {
@@ -172,16 +198,24 @@ class LogCsv {
     return writer_.PutInPlace();
   }
 
-  // What became of the CSV, once the scan has ended: nothing when none was asked for or the log
-  // could not be read before the first frame.
-  std::optional<tolvane::CsvResult> Finish(bool logRead) {
+  // What became of the CSV, once the scan has ended: put in place when the whole log was read,
+  // else left unwritten; nothing when none was asked for or the log could not be read before the
+  // first frame.
+  std::optional<tolvane::CsvResult> Finish(bool wholeLogRead) {
     if (!wanted_) return std::nullopt;
-    if (logRead) {
+    if (wholeLogRead) {
       Begin();  // a log without frames gives a CSV of the header row
       return writer_.Finish();
     }
     if (!begun_) return std::nullopt;
     return writer_.Cancel();
+  }
+
+  // Leaves the CSV unwritten when a stop signal came before the log was read to its end: what
+  // became of it, also when it was not begun yet.
+  std::optional<tolvane::CsvResult> Stop() {
+    if (!wanted_) return std::nullopt;
+    return Finish(false).value_or(tolvane::CsvResult{.path = tolvane::CsvPath(log_)});
   }
 
  private:
@@ -213,7 +247,16 @@ void PrintLogLine(std::FILE* to, const std::string& log, std::size_t frames,
   std::fprintf(to, "%s\n", line.c_str());
 }
 
+// The stop signal that came (SIGINT, SIGTERM), else 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void AskToStop(int signal) {
+  stopSignal = signal;
+}
+
 // Scans one log, writes what was asked for and prints what became of it; false on any failure.
+// A stop signal ends the scan after the block being read: the report then holds the frames so
+// far, and the CSV file is not written.
 bool ScanOneLog(const std::string& log, const Arguments& arguments,
                 const tolvane::ScanOptions& options) {
   // Each frame is written and forgotten: the tool needs the same memory for any log.
@@ -229,27 +272,31 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
         if (limitRows != nullptr) limitRows->Add(frame);
       },
       options);
-  if (limitRows != nullptr) limitRows->EndLog();
-  const std::optional<tolvane::CsvResult> csvResult = csv.Finish(result.WasLogRead());
+  if (limitRows != nullptr) limitRows->EndLog();  // a stopped scan's runs end at its last frame
+  const bool completed = result.outcome == tolvane::ScanResult::Outcome::Completed;
+  const bool stopped = result.outcome == tolvane::ScanResult::Outcome::Cancelled;
+  const std::optional<tolvane::CsvResult> csvResult = stopped ? csv.Stop() : csv.Finish(completed);
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
-  if (result.WasLogRead()) {
+  if (completed) {
     PrintLogLine(arguments.countsTo, log, result.frameCount, span,
                  result.reportError ? "" : result.reportPath, csvWritten ? csvResult->path : "");
+  } else if (stopped) {
+    PrintMessage("stopped after " + FrameCountText(result.frameCount) + " of \"" + log + "\"" +
+                 (result.reportPath.empty() || result.reportError
+                      ? ""
+                      : "; the report \"" + result.reportPath + "\" holds them"));
   }
   const bool logFailed = PrintError(result.logError);
   const bool reportFailed = PrintError(result.reportError);
-  if (csvResult && !csvWritten) PrintMessage(Message(*csvResult));
-  return !logFailed && !reportFailed && (!csvResult || csvWritten);
+  if (csvResult && !csvWritten) {
+    PrintMessage(stopped ? Message(*csvResult, kStoppedBeforeTheEnd) : Message(*csvResult));
+  }
+  return completed && !logFailed && !reportFailed && (!csvResult || csvWritten);
 }
 
-volatile std::sig_atomic_t stopAsked = 0;
-
-extern "C" void AskToStop(int) {
-  stopAsked = 1;
-}
-
-// While it lives, Ctrl+C and SIGTERM end the following at its next pause. A block of the report
-// being written is finished first, so the report always ends with a whole block.
+// While it lives, Ctrl+C and SIGTERM ask the tool to stop: a scan at its next block, following
+// at its next pause. A block of the report being written is finished first, so the report
+// always ends with a whole block, and a CSV file not yet complete is not put in place.
 class StopSignals {
  public:
   StopSignals() {
@@ -304,26 +351,30 @@ struct LogReading {
 
 // Reads the log and writes its report (and CSV file) as a scan does, then keeps them up to date
 // as the log grows, printing a line for each batch of new frames, until Ctrl+C or SIGTERM. A log
-// that shrinks, is replaced, or comes back after it was gone is read again from its start. False
-// when the log, the report or the CSV file failed.
-bool FollowOneLog(const std::string& log, const Arguments& arguments,
-                  const tolvane::ScanOptions& options) {
+// that shrinks, is replaced, or comes back after it was gone is read again from its start. A
+// report or CSV file deleted or replaced meanwhile is told of and no longer written. Returns the
+// exit status: a failure of the log, the report or the CSV file, or a stop before the log was
+// read to its end once (its CSV file is then not put in place), is not a success.
+int FollowOneLog(const std::string& log, const Arguments& arguments,
+                 const tolvane::ScanOptions& options) {
   using Change = tolvane::GrowingLogScan::Change;
-  const StopSignals stopSignals;
   bool succeeded = true;
   auto reading = std::make_unique<LogReading>(log, arguments, options);
   bool readToEnd = false;  // the log was read to its end once, and told
   std::size_t told = 0;    // the frames told so far
   bool csvFailed = false;
   bool gone = false;
-  while (stopAsked == 0) {
+  while (stopSignal == 0) {
     const tolvane::GrowingLogScan::Step step = reading->scan.ReadNew(tolvane::kFollowStepBytes);
     if (PrintError(step.reportError)) succeeded = false;
-    if (step.change == Change::Failed) return !PrintError(step.logError) && succeeded;
+    if (step.change == Change::Failed) {
+      PrintError(step.logError);
+      return kExitFailure;
+    }
     if (step.change == Change::Missing && !readToEnd) {
       PrintError(tolvane::ScanError{tolvane::ScanError::File::Log,
                                     tolvane::ScanError::Kind::CannotOpen, log, ENOENT});
-      return false;
+      return kExitFailure;
     }
     if (step.change == Change::Missing && !gone) {
       PrintMessage("the log \"" + log + "\" is gone; waiting for it");
@@ -340,7 +391,8 @@ bool FollowOneLog(const std::string& log, const Arguments& arguments,
       readToEnd = csvFailed = gone = false;
       continue;
     }
-    if (step.more) continue;
+    // A stop that came during the step ends the following before anything is put in place.
+    if (step.more || stopSignal != 0) continue;
     if (!csvFailed && !reading->csv.PutInPlace()) {
       PrintMessage(Message(*reading->csv.Finish(true)));
       csvFailed = true;
@@ -359,12 +411,17 @@ bool FollowOneLog(const std::string& log, const Arguments& arguments,
     std::fflush(arguments.countsTo);
     PauseFollowing();
   }
+  if (!readToEnd) {  // an earlier CSV file stays rather than one of part of the log
+    const std::optional<tolvane::CsvResult> csv = reading->csv.Stop();
+    if (!csvFailed && csv) PrintMessage(Message(*csv, kStoppedBeforeTheEnd));
+    return kExitSignal + stopSignal;
+  }
   const std::optional<tolvane::CsvResult> csv = reading->csv.Finish(true);
   if (!csvFailed && csv && csv->outcome != tolvane::CsvResult::Outcome::Completed) {
     PrintMessage(Message(*csv));
     succeeded = false;
   }
-  return succeeded;
+  return succeeded ? 0 : kExitFailure;
 }
 
 // Parses the command line and scans the logs; the exit status.
@@ -430,16 +487,19 @@ int Run(int argc, char** argv) {
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
-  bool succeeded = true;
+  const StopSignals stopSignals;
+  int status = 0;
   if (arguments.follow) {
-    succeeded = FollowOneLog(arguments.logs.front(), arguments, options);
+    status = FollowOneLog(arguments.logs.front(), arguments, options);
     if (limitRows) limitRows->EndLog();  // the rows of the runs still open
   } else {
+    options.progress = [](std::uint64_t, std::uint64_t) { return stopSignal == 0; };
     for (const std::string& log : arguments.logs) {
-      if (!ScanOneLog(log, arguments, options)) succeeded = false;
+      if (!ScanOneLog(log, arguments, options)) status = kExitFailure;
+      if (stopSignal != 0) return kExitSignal + stopSignal;
     }
   }
-  if (!succeeded) return kExitFailure;
+  if (status != 0) return status;
   return limitRows && limitRows->SawRed() ? kExitRed : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <cerrno>
 #include <cstring>
 
 namespace tolvane {
@@ -34,6 +35,14 @@ QString FoundText(ScanError::Found found) {
       break;
   }
   return QStringLiteral("something");
+}
+
+// A file that was being kept up to date and is no longer at its name.
+QString GoneMessage(const QString& file, int errorNumber) {
+  return file +
+         (errorNumber == ENOENT ? QStringLiteral(" was deleted")
+                                : QStringLiteral(" was replaced by another file")) +
+         QStringLiteral("; it is no longer written");
 }
 
 // Sentences on lines of their own; an empty second one is left out.
@@ -79,6 +88,8 @@ QString ScanErrorMessage(const ScanError& error) {
       return QStringLiteral("No %1 written: %2 is being written by another scan").arg(file, path);
     case Kind::Stalled:
       return QStringLiteral("Scan cancelled: the %1 %2 stopped answering").arg(file, path);
+    case Kind::Gone:
+      return GoneMessage(QStringLiteral("The %1 %2").arg(file, path), error.errorNumber);
   }
   return {};
 }
@@ -101,6 +112,13 @@ QString CsvExportMessage(const CsvResult& result) {
       return QStringLiteral("The CSV file %1 could not be written").arg(path) + reason;
     case Failure::CannotReplace:
       return QStringLiteral("The CSV file %1 could not be put in place").arg(path) + reason;
+    case Failure::NotAPlainFile:
+      return QStringLiteral("No CSV file written: %1 is %2, not a plain file")
+          .arg(path, FoundText(result.found));
+    case Failure::InUse:
+      return QStringLiteral("No CSV file written: %1 is being written by another scan").arg(path);
+    case Failure::Gone:
+      return GoneMessage(QStringLiteral("The CSV file %1").arg(path), result.errorNumber);
   }
   return {};
 }

@@ -1,50 +1,110 @@
 #include "csv_export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <random>
 
 #include "beside_log.h"
 #include "csv_pipeline.h"
+#include "output_file.h"
 
 namespace tolvane {
 
 namespace {
 
 constexpr std::uint64_t kProgressRows = 16384;
+constexpr std::size_t kRandomLetters = 6;
 
-// A name for the temporary file, hidden beside the CSV: ".NAME.XXXXXX".
-std::string TemporaryName(const std::string& path, std::minstd_rand& random) {
-  const std::size_t nameStart = path.rfind('/') + 1;  // npos + 1 == 0: no folder part
-  std::string name = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".";
-  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-  return name;
+// The folder a path names its file in.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Creates a file of a fresh name beside `path`, with the permissions a new file of the user's
-// gets (unlike mkstemp's owner-only ones). Returns the descriptor and sets `temporaryPath`, or
-// returns -1 with errno set.
-int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
+// A name for a temporary file, hidden beside the CSV: ".NAME.XXXXXX". A NAME too long for that
+// to fit in a file name is shortened (at a character's start), so that every CSV name that fits
+// has a temporary one.
+std::string TemporaryName(const std::string& path, std::minstd_rand& random) {
+  const std::size_t nameStart = path.rfind('/') + 1;  // npos + 1 == 0: no folder part
+  std::string_view name = std::string_view(path).substr(nameStart);
+  constexpr std::size_t kRoom = NAME_MAX - 2 - kRandomLetters;
+  if (name.size() > kRoom) {
+    std::size_t cut = kRoom;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut);
+  }
+  std::string temporary = path.substr(0, nameStart) + "." + std::string(name) + ".";
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (std::size_t i = 0; i < kRandomLetters; ++i) {
+    temporary += kLetters[random() % (sizeof kLetters - 1)];
+  }
+  return temporary;
+}
+
+// Makes a file under a fresh temporary name beside `path` with `make` (true, or false with
+// errno set) and sets `temporaryPath`; false with errno set when no name could be had.
+template <typename Make>
+bool UnderFreshName(const std::string& path, std::string& temporaryPath, Make make) {
   std::minstd_rand random(static_cast<std::uint_fast32_t>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string name = TemporaryName(path, random);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    if (make(name)) {
       temporaryPath = std::move(name);
-      return fd;
+      return true;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) return false;
   }
-  return -1;
+  return false;
+}
+
+// Creates the temporary file the CSV at `path` is written to, with the permissions a new file of
+// the user's gets (unlike mkstemp's owner-only ones): without a name where the file system
+// allows, else under a fresh hidden name beside the CSV (set in `temporaryPath`). Returns the
+// descriptor, or -1 with errno set.
+int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
+  const int unnamed = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+  int fd = -1;
+  UnderFreshName(path, temporaryPath, [&fd](const std::string& name) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+  return fd;
+}
+
+// Gives the unnamed temporary file `fd` a fresh hidden name beside `path`, the step before it
+// takes the CSV's name (a link cannot replace a file). False with errno set.
+bool NameTemporary(int fd, const std::string& path, std::string& temporaryPath) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return UnderFreshName(path, temporaryPath, [&](const std::string& name) {
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    // Without /proc, the system links a descriptor itself for a user allowed to.
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+  });
+}
+
+CsvResult::Failure FailureOf(ScanError::Kind refusal) {
+  switch (refusal) {
+    case ScanError::Kind::NotAPlainFile:
+      return CsvResult::Failure::NotAPlainFile;
+    case ScanError::Kind::InUse:
+      return CsvResult::Failure::InUse;
+    default:
+      return CsvResult::Failure::CannotCreate;
+  }
 }
 
 }  // namespace
@@ -64,8 +124,22 @@ bool CsvWriter::Begin(const std::string& csvPath, const std::string& logPath) {
   result_ = CsvResult{};
   result_.path = csvPath;
   if (IsTheLog(logPath, csvPath)) return Fail(CsvResult::Failure::Refused, 0);
+  // The file at the name is looked at, and held, as the report is.
+  const OpenedOutput earlier = OpenOutput(csvPath, false);
+  if (earlier.refusal) {
+    return Fail(FailureOf(earlier.refusal->kind), earlier.refusal->errorNumber,
+                earlier.refusal->found);
+  }
+  replaced_ = earlier.fd;
   fd_ = CreateTemporaryBeside(csvPath, temporaryPath_);
   if (fd_ < 0) return Fail(CsvResult::Failure::CannotCreate, errno);
+  unnamed_ = temporaryPath_.empty();
+  struct stat info {};
+  if (replaced_ >= 0 &&
+      (::fstat(replaced_, &info) != 0 || ::fchmod(fd_, info.st_mode & 0777) != 0)) {
+    return Fail(CsvResult::Failure::CannotCreate, errno);
+  }
+  if (!LockOutput(fd_)) return Fail(CsvResult::Failure::CannotCreate, errno);
   try {
     pipeline_ = std::make_unique<CsvPipeline>(fd_);
   } catch (const std::bad_alloc&) {
@@ -90,7 +164,7 @@ bool CsvWriter::AppendFrames(const FrameStore& store, std::size_t first, std::si
 }
 
 bool CsvWriter::PutInPlace() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || !StillInPlace()) return false;
   if (const int error = pipeline_->Flush(); error != 0) {
     return Fail(CsvResult::Failure::CannotWrite, error);
   }
@@ -98,15 +172,21 @@ bool CsvWriter::PutInPlace() {
 }
 
 CsvResult CsvWriter::Finish() {
-  if (fd_ < 0) return result_;
+  if (fd_ < 0 || !StillInPlace()) return result_;
   if (const int error = pipeline_->Finish(); error != 0) {
     Fail(CsvResult::Failure::CannotWrite, error);
     return result_;
   }
+  // An unnamed file would be lost when closed.
+  if (unnamed_ && !NameTemporary(fd_, result_.path, temporaryPath_)) {
+    Fail(CsvResult::Failure::CannotReplace, errno);
+    return result_;
+  }
+  unnamed_ = false;
   pipeline_.reset();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
+  if (::close(fd) != 0) {  // a file system may report a failed write only here
     Fail(CsvResult::Failure::CannotWrite, errno);
   } else {
     MoveInPlace();
@@ -114,14 +194,30 @@ CsvResult CsvWriter::Finish() {
   return result_;
 }
 
-// The temporary file takes the CSV's name, unless it has already.
+// The temporary file takes the CSV's name, unless it has already; the earlier file's lock is
+// then let go.
 bool CsvWriter::MoveInPlace() {
-  if (temporaryPath_.empty()) return true;
+  if (result_.inPlace) return true;
+  if (unnamed_ && !NameTemporary(fd_, result_.path, temporaryPath_)) {
+    return Fail(CsvResult::Failure::CannotReplace, errno);
+  }
+  unnamed_ = false;
   if (std::rename(temporaryPath_.c_str(), result_.path.c_str()) != 0) {
     return Fail(CsvResult::Failure::CannotReplace, errno);
   }
   temporaryPath_.clear();
+  result_.inPlace = true;
+  if (replaced_ >= 0) ::close(replaced_);
+  replaced_ = -1;
   return true;
+}
+
+// A file put in place that no longer stands at its name is someone else's affair now: the
+// export stops, and says so.
+bool CsvWriter::StillInPlace() {
+  int errorNumber = 0;
+  if (!result_.inPlace || StillAtItsName(fd_, result_.path, errorNumber)) return true;
+  return Fail(CsvResult::Failure::Gone, errorNumber);
 }
 
 CsvResult CsvWriter::Cancel() {
@@ -132,11 +228,15 @@ CsvResult CsvWriter::Cancel() {
   return result_;
 }
 
-bool CsvWriter::Fail(CsvResult::Failure failure, int errorNumber) {
+bool CsvWriter::Fail(CsvResult::Failure failure, int errorNumber, ScanError::Found found) {
+  // A file in place that could not be written further holds the rows written whole.
+  result_.inPlace = result_.inPlace && failure == CsvResult::Failure::CannotWrite;
+  if (result_.inPlace && pipeline_) result_.rowsWritten = pipeline_->RowsWritten();
   RemoveTemporary();
   result_.outcome = CsvResult::Outcome::Failed;
   result_.failure = failure;
   result_.errorNumber = errorNumber;
+  result_.found = found;
   return false;
 }
 
@@ -146,6 +246,9 @@ void CsvWriter::RemoveTemporary() {
   fd_ = -1;
   if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
   temporaryPath_.clear();
+  unnamed_ = false;
+  if (replaced_ >= 0) ::close(replaced_);
+  replaced_ = -1;
 }
 
 CsvResult ExportCsv(const FrameStore& store, const std::string& csvPath, const std::string& logPath,

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/frame_store.h"
+#include "scan_error.h"
 
 namespace tolvane {
 
@@ -23,22 +24,36 @@ struct CsvResult {
   enum class Failure {
     None,
     Refused,        // the CSV's path names the log the frames come from, which is never replaced
-    CannotCreate,   // no temporary file could be made beside the CSV's path
-    CannotWrite,    // writing the temporary file failed, or no memory for writing it
+    CannotCreate,   // the file at the CSV's path may not be written, or no temporary file could
+                    // be made beside it
+    CannotWrite,    // writing the file failed, or no memory for writing it
     CannotReplace,  // the finished file could not be put in place under the CSV's path
+    NotAPlainFile,  // the CSV's path holds a `found`, left as it was
+    InUse,          // another export or scan is writing the file at the CSV's path
+    Gone,  // the file put in place was deleted (errno ENOENT) or replaced: no longer written
   };
   Outcome outcome = Outcome::Completed;
   std::uint64_t rowsWritten = 0;  // frame rows, the header not counted
   std::string path;               // the CSV file's path
   Failure failure = Failure::None;
-  int errorNumber = 0;  // the system's error number (errno) of the failed step; 0 with Refused
+  int errorNumber = 0;  // the system's error number (errno) of the failed step, or 0
+  ScanError::Found found = ScanError::Found::Nothing;  // with NotAPlainFile
+  // The file stands at `path` and holds the header and `rowsWritten` whole rows: a file kept up
+  // to date while a log grows, once put in place, stays there when it fails.
+  bool inPlace = false;
 };
 
 // Writes a CSV file (see csv_rows.h) frame by frame, for callers that decode, write and forget;
 // two threads of its own make and write the rows (see CsvPipeline). The rows go to a temporary
 // file beside the CSV's path, which replaces any earlier file of that name only when Finish (or
 // PutInPlace) succeeds: a failed or cancelled export leaves the earlier file as it was and no
-// temporary behind.
+// temporary behind. Where the file system allows, the temporary file has no name until then, so
+// that not even a killed process leaves it behind.
+//
+// The CSV's path is treated as the report's is: only a plain file there is replaced, never a
+// link, a pipe, a device or a folder, nor a file the user may not write; the new file keeps the
+// permissions of the one it replaces. An earlier file is locked while the export runs, and the
+// new one while it is written, so that a second export or follower leaves it to the first.
 class CsvWriter {
  public:
   CsvWriter();
@@ -58,7 +73,9 @@ class CsvWriter {
   bool AppendFrames(const FrameStore& store, std::size_t first, std::size_t last);
 
   // Writes the rows added so far and puts the file in place now; rows added after go on at its
-  // end, for a CSV kept up to date while a log grows. False once the export has failed.
+  // end, for a CSV kept up to date while a log grows. A file put in place before that no longer
+  // stands at its name (deleted, replaced) is not written further: the export has failed. False
+  // once the export has failed.
   bool PutInPlace();
 
   // Writes what is left and puts the file in place.
@@ -68,13 +85,17 @@ class CsvWriter {
   CsvResult Cancel();
 
  private:
-  bool Fail(CsvResult::Failure failure, int errorNumber);
+  bool Fail(CsvResult::Failure failure, int errorNumber,
+            ScanError::Found found = ScanError::Found::Nothing);
   bool MoveInPlace();
+  bool StillInPlace();
   void RemoveTemporary();
 
   int fd_ = -1;
   std::unique_ptr<CsvPipeline> pipeline_;  // while fd_ is open
-  std::string temporaryPath_;
+  bool unnamed_ = false;                   // fd_ is a temporary file without a name
+  std::string temporaryPath_;              // the temporary file's name, while it has one
+  int replaced_ = -1;                      // the earlier file at the CSV's path, locked
   CsvResult result_;
 };
 

@@ -1,37 +1,22 @@
 #include "csv_pipeline.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "output_file.h"
+
 namespace tolvane {
-
-namespace {
-
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-}  // namespace
 
 CsvPipeline::CsvPipeline(int fd)
     : fd_(fd),
       header_(CsvHeader()),
       chunks_(std::make_unique<Chunk[]>(kChunks)),
       workers_(kWorkers) {
-  for (Worker& worker : workers_)
+  for (Worker& worker : workers_) {
     worker.text.reset(new char[header_.size() + kChunkFrames * CsvRowFormatter::kRowRoom]);
+    worker.rowEnds.reset(new std::size_t[kChunkFrames]);
+  }
   try {
     for (std::size_t first = 0; first < kWorkers; ++first)
       threads_.emplace_back(&CsvPipeline::Work, this, first, kWorkers);
@@ -98,6 +83,11 @@ int CsvPipeline::Error() {
   return error_;
 }
 
+std::uint64_t CsvPipeline::RowsWritten() {
+  const std::lock_guard lock(mutex_);
+  return rowsWritten_;
+}
+
 // Hands the chunk being filled over and waits until the next one is free.
 bool CsvPipeline::HandOver() {
   Chunk& chunk = chunks_[handedOver_ % kChunks];
@@ -107,9 +97,8 @@ bool CsvPipeline::HandOver() {
   bool written = true;
   if (threads_.empty()) {
     const std::size_t size = FormatRows(handedOver_, workers_[0]);
-    const int error = WriteAll(fd_, workers_[0].text.get(), size);
+    const int error = WriteRows(handedOver_, workers_[0], size);
     const std::lock_guard lock(mutex_);
-    error_ = error;
     written_ = ++handedOver_;
     written = error == 0;
   } else {
@@ -141,12 +130,14 @@ std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
   const Chunk& chunk = chunks_[sequence % kChunks];
   char* const text = worker.text.get();
   std::size_t size = sequence == 0 ? header_.copy(text, header_.size()) : 0;
+  worker.headerEnd = size;
   for (std::size_t i = 0; i < chunk.count; ++i) {
     const std::uint64_t number = chunk.firstNumber + i;
     size +=
         chunk.store != nullptr
             ? worker.formatter.Format(text + size, number, chunk.store->Frame(chunk.storeFirst + i))
             : worker.formatter.Format(text + size, number, chunk.frames[i]);
+    worker.rowEnds[i] = size;
   }
   return size;
 }
@@ -158,15 +149,37 @@ void CsvPipeline::FormatAndWrite(std::size_t sequence, Worker& worker) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return stopping_ || written_ == sequence; });
   if (stopping_) return;
-  int error = error_;
-  if (error == 0) {
+  if (error_ == 0) {
     lock.unlock();  // the other thread formats meanwhile
-    error = WriteAll(fd_, worker.text.get(), size);
+    const int error = WriteRows(sequence, worker, size);
     lock.lock();
+    error_ = error;
   }
-  error_ = error;
   written_ = sequence + 1;
   changed_.notify_all();
+}
+
+// Writes the chunk's text, formatted by `worker`, and counts what the file holds; the chunks before
+// it are written. A write that fails part-way (a full disk, a file-size limit) leaves the file
+// cut back to its last whole row, so that it is still a CSV file. 0, or the errno of the write.
+int CsvPipeline::WriteRows(std::size_t sequence, const Worker& worker, std::size_t size) {
+  std::size_t written = 0;
+  const int error = WriteAll(fd_, worker.text.get(), size, written);
+  const std::size_t count = chunks_[sequence % kChunks].count;
+  std::size_t rows = count;
+  std::size_t whole = size;
+  if (error != 0) {
+    rows = static_cast<std::size_t>(
+        std::upper_bound(worker.rowEnds.get(), worker.rowEnds.get() + count, written) -
+        worker.rowEnds.get());
+    whole = rows > 0 ? worker.rowEnds[rows - 1] : std::min(written, worker.headerEnd);
+    if (whole < worker.headerEnd) whole = 0;  // no row without the whole header
+    CutBackTo(fd_, bytesWritten_ + whole);
+  }
+  const std::lock_guard lock(mutex_);
+  bytesWritten_ += whole;
+  rowsWritten_ += rows;
+  return error;
 }
 
 }  // namespace tolvane

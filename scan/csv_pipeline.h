@@ -44,6 +44,10 @@ class CsvPipeline {
   // The errno of the first failed write, else 0.
   int Error();
 
+  // The rows the file holds whole, the header not counted: after a failed write, the file ends
+  // with the last of them.
+  std::uint64_t RowsWritten();
+
  private:
   static constexpr std::size_t kChunkFrames = 4096;
   static constexpr std::size_t kChunks = 4;  // chunks being filled, formatted or written
@@ -62,12 +66,15 @@ class CsvPipeline {
   struct Worker {
     CsvRowFormatter formatter;
     std::unique_ptr<char[]> text;
+    std::size_t headerEnd = 0;               // the header's bytes in `text`, 0 when none
+    std::unique_ptr<std::size_t[]> rowEnds;  // where each row of the chunk ends in `text`
   };
 
   bool HandOver();
   void Work(std::size_t first, std::size_t step);
   std::size_t FormatRows(std::size_t sequence, Worker& worker);
   void FormatAndWrite(std::size_t sequence, Worker& worker);
+  int WriteRows(std::size_t sequence, const Worker& worker, std::size_t size);
   void Stop();
 
   const int fd_;
@@ -86,6 +93,9 @@ class CsvPipeline {
   std::size_t end_ = SIZE_MAX;  // chunks in all, once known
   int error_ = 0;
   bool stopping_ = false;
+  // What the file holds, counted by the thread that writes: bytes and whole rows.
+  std::uint64_t bytesWritten_ = 0;
+  std::uint64_t rowsWritten_ = 0;
 };
 
 }  // namespace tolvane

@@ -110,6 +110,8 @@ GrowingLogScan::Step GrowingLogScan::ReadNew(std::size_t maxBytes) {
     return Changed(Change::Shrank);
   }
 
+  // A report deleted or replaced meanwhile is no longer this reader's to write.
+  if (reportState_ == ReportState::Writing && !report_.StillAtItsName()) StopReport();
   if (reportState_ == ReportState::Due) BringUpReport();
   const std::uint64_t before = offset_;
   const std::uint64_t to = std::min<std::uint64_t>(now.bytes, offset_ + maxBytes);

@@ -20,6 +20,7 @@ struct ScanError {
     NotAPlainFile,  // no report was written: its name holds a `found`, left as it was
     InUse,          // no report was written: another scan is writing it
     Stalled,        // the log stopped answering, and its scan was left behind after Cancel
+    Gone,           // the report was deleted (errno ENOENT) or replaced: no longer written
   };
   // What stands at a report's name when it is not a plain file.
   enum class Found { Nothing, Link, Folder, Pipe, Device, Socket };

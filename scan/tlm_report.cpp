@@ -1,7 +1,6 @@
 #include "tlm_report.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include "model/channel_table.h"
 #include "model/program_info.h"
 #include "model/text_forms.h"
+#include "output_file.h"
 
 namespace tolvane {
 
@@ -23,20 +23,6 @@ char* Put(char* out, std::string_view text) {
   return out + text.copy(out, text.size());
 }
 
-ScanError::Found FoundOf(mode_t mode) {
-  if (S_ISLNK(mode)) return ScanError::Found::Link;
-  if (S_ISDIR(mode)) return ScanError::Found::Folder;
-  if (S_ISFIFO(mode)) return ScanError::Found::Pipe;
-  if (S_ISSOCK(mode)) return ScanError::Found::Socket;
-  return ScanError::Found::Device;
-}
-
-// What stands at `path` itself when it is something other than a plain file.
-std::optional<ScanError::Found> NotAPlainFileAt(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
-  return FoundOf(info.st_mode);
-}
 }  // namespace
 
 std::string TlmPath(std::string_view logPath) {
@@ -88,36 +74,13 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
   frames_ = 0;
   wholeBytes_ = 0;
   // Opened as it is, not emptied (O_TRUNC), so that nothing changes before the file is known to
-  // be a plain file that no other scan writes. O_NOFOLLOW refuses a link at the name, which
-  // another user of a shared folder could have planted; O_NONBLOCK keeps a named pipe from
-  // holding the open until a reader comes (writes to a plain file ignore it).
-  fd_ = ::open(tlmPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    const int error = errno;
-    if (const auto found = NotAPlainFileAt(tlmPath)) {
-      Fail(ScanError::Kind::NotAPlainFile, 0, *found);
-    } else {
-      Fail(ScanError::Kind::CannotCreate, error);
-    }
+  // be a plain file that no other scan writes.
+  const OpenedOutput opened = OpenOutput(tlmPath, true);
+  if (opened.refusal) {
+    Fail(opened.refusal->kind, opened.refusal->errorNumber, opened.refusal->found);
     return false;
   }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    Fail(ScanError::Kind::CannotCreate, errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    Fail(ScanError::Kind::NotAPlainFile, 0, FoundOf(info.st_mode));
-    return false;
-  }
-  if (!Lock()) {
-    if (errno == EWOULDBLOCK) {
-      Fail(ScanError::Kind::InUse, 0);
-    } else {
-      Fail(ScanError::Kind::CannotCreate, errno);
-    }
-    return false;
-  }
+  fd_ = opened.fd;
   if (::ftruncate(fd_, 0) != 0) {
     Fail(ScanError::Kind::CannotCreate, errno);
     return false;
@@ -129,11 +92,10 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
 bool TlmReport::ContinueTlmReport(const std::string& tlmPath, std::uint64_t bytes,
                                   std::size_t frames) {
   Close();
-  fd_ = ::open(tlmPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  fd_ = OpenOutput(tlmPath, false).fd;
   if (fd_ < 0) return false;
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) != bytes || !Lock() ||
+  if (::fstat(fd_, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != bytes ||
       ::lseek(fd_, static_cast<off_t>(bytes), SEEK_SET) < 0) {
     ::close(fd_);
     fd_ = -1;
@@ -179,22 +141,21 @@ bool TlmReport::Close() {
   return true;
 }
 
-// While the report is written, a second scan that would write it finds it held and leaves it.
-bool TlmReport::Lock() {
-  return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+bool TlmReport::StillAtItsName() {
+  if (fd_ < 0) return false;
+  int errorNumber = 0;
+  if (tolvane::StillAtItsName(fd_, path_, errorNumber)) return true;
+  Fail(ScanError::Kind::Gone, errorNumber);
+  return false;
 }
 
 // Each block goes straight to the file, so a scan stopped at any point leaves a report that
 // holds every frame decoded until then.
 bool TlmReport::WriteWhole(const char* data, std::size_t size) {
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t written = ::write(fd_, data + done, size - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail(ScanError::Kind::CannotWrite, errno);
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
+  std::size_t written = 0;
+  if (const int error = WriteAll(fd_, data, size, written); error != 0) {
+    Fail(ScanError::Kind::CannotWrite, error);
+    return false;
   }
   wholeBytes_ += size;
   return true;
@@ -204,9 +165,7 @@ bool TlmReport::WriteWhole(const char* data, std::size_t size) {
 // the report is cut back to its last whole block.
 void TlmReport::Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found) {
   if (fd_ >= 0) {
-    if (kind == ScanError::Kind::CannotWrite) {
-      [[maybe_unused]] const int ignored = ::ftruncate(fd_, static_cast<off_t>(wholeBytes_));
-    }
+    if (kind == ScanError::Kind::CannotWrite) CutBackTo(fd_, wholeBytes_);
     ::close(fd_);
   }
   fd_ = -1;

@@ -64,6 +64,10 @@ class TlmReport {
 
   bool IsOpen() const { return fd_ >= 0; }
 
+  // Whether the report still stands at its name. A report deleted or replaced meanwhile (by the
+  // user, or by another program) is closed, and Error() says so: it is not written further.
+  bool StillAtItsName();
+
   // The frames whose blocks the report holds, and its bytes: the header and those blocks.
   std::size_t FrameCount() const { return frames_; }
   std::uint64_t Bytes() const { return wholeBytes_; }
@@ -72,7 +76,6 @@ class TlmReport {
   const std::optional<ScanError>& Error() const { return error_; }
 
  private:
-  bool Lock();
   bool WriteWhole(const char* data, std::size_t size);
   void Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found = {});
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,14 @@ inline std::string InChildProcess(const std::function<std::string()>& body) {
   if (WEXITSTATUS(status) != 0)
     return answer + "[exit " + std::to_string(WEXITSTATUS(status)) + "]";
   return answer;
+}
+
+// Lets a process of the root user run on as an ordinary user, whose permissions and process
+// limit the system enforces; false when it cannot.
+inline bool RunAsOrdinaryUser() {
+  if (::geteuid() != 0) return true;
+  constexpr uid_t kNobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
 // Lowers one of the calling process's limits, soft and hard; false when it cannot.

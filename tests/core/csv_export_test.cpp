@@ -1,15 +1,20 @@
 #include "scan/csv_export.h"
 #include "scan/csv_rows.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "scan/log_scan.h"
 #include "test_files.h"
 #include "worked_frame.h"
@@ -438,8 +444,8 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
       {"name of a folder",
        "folder",
        CsvResult::Outcome::Failed,
-       CsvResult::Failure::CannotReplace,
-       {EISDIR, EEXIST, ENOTEMPTY}},
+       CsvResult::Failure::NotAPlainFile,
+       {0}},
       {"name of the log",
        "pass.day2.txt",
        CsvResult::Outcome::Failed,
@@ -481,6 +487,202 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
     EXPECT_EQ(ReadBytes(folder_.File("folder/kept")), "kept");
     EXPECT_EQ(ReadBytes(logPath_), logBytes);
   }
+}
+
+// A CSV file kept up to date that cannot be written further (a full disk, a file-size limit)
+// ends with its last whole row, wherever the write stopped, even inside a character; the writer
+// tells how many rows it holds.
+TEST_F(CsvExportTest, ACsvInPlaceCutShortEndsWithItsLastWholeRow) {
+  constexpr std::size_t kFrames = 10000;  // rows in three of the writer's chunks
+  for (std::size_t i = 0; i < kFrames; ++i) store_.Append(DecodeFrame(kWorkedFrame));
+  ASSERT_EQ(ExportedRows().size(), kFrames);
+  const std::string whole = ReadBytes(csvPath_);  // rows end with "\u00FF\r\n"
+  std::vector<std::size_t> ends;                  // where the header and each row end
+  for (std::size_t at = whole.find("\r\n"); at != std::string::npos;
+       at = whole.find("\r\n", at + 2))
+    ends.push_back(at + 2);
+  ASSERT_EQ(ends.size(), kFrames + 1);
+  const struct {
+    const char* what;
+    std::size_t limit;
+    std::size_t rowsKept;
+  } cases[] = {
+      {"inside the first row", ends[0] + 5, 0},
+      {"at a row's end", ends[4500], 4500},
+      {"inside a character of a row's raw text", ends[9001] - 3, 9000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(csvPath_);
+    const std::string answer = InChildProcess([&] {
+      CsvWriter writer;
+      if (!writer.Begin(csvPath_, logPath_) || !writer.PutInPlace()) return std::string("no CSV");
+      ::signal(SIGXFSZ, SIG_IGN);  // as the programs do
+      if (!LimitTo(RLIMIT_FSIZE, c.limit)) return std::string("no file-size limit");
+      writer.AppendFrames(store_, 1, kFrames);
+      const bool put = writer.PutInPlace();
+      const CsvResult result = writer.Finish();
+      return std::to_string(put) + " " + std::to_string(static_cast<int>(result.failure)) + " " +
+             std::to_string(result.errorNumber) + " " + std::to_string(result.inPlace) + " " +
+             std::to_string(result.rowsWritten);
+    });
+    EXPECT_EQ(answer, "0 " + std::to_string(static_cast<int>(CsvResult::Failure::CannotWrite)) +
+                          " " + std::to_string(EFBIG) + " 1 " + std::to_string(c.rowsKept));
+    EXPECT_EQ(ReadBytes(csvPath_), whole.substr(0, ends[c.rowsKept]));
+  }
+}
+
+// A CSV file kept up to date is held: a second writer leaves it to the first. One deleted or
+// replaced meanwhile is no longer written, and the writer says so.
+TEST_F(CsvExportTest, ACsvInPlaceIsHeldAndNotWrittenOnceGoneFromItsName) {
+  {
+    CsvWriter first;
+    ASSERT_TRUE(first.Begin(csvPath_, logPath_));
+    ASSERT_TRUE(first.Append(DecodeFrame(kWorkedFrame)) && first.PutInPlace());
+    const std::string held = ReadBytes(csvPath_);
+    CsvWriter second;
+    EXPECT_FALSE(second.Begin(csvPath_, logPath_));
+    EXPECT_EQ(second.Finish().failure, CsvResult::Failure::InUse);
+    EXPECT_EQ(ReadBytes(csvPath_), held);
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"pass.csv"}));
+  }
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int errorNumber;
+    std::set<std::string> namesLeft;
+  } cases[] = {
+      {"deleted", [&] { std::filesystem::remove(csvPath_); }, ENOENT, {}},
+      {"replaced",
+       [&] { std::filesystem::rename(folder_.Write("other.csv", "the user's own"), csvPath_); },
+       0,
+       {"pass.csv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CsvWriter writer;
+    ASSERT_TRUE(writer.Begin(csvPath_, logPath_));
+    ASSERT_TRUE(writer.PutInPlace());
+    c.act();
+    writer.Append(DecodeFrame(kWorkedFrame));
+    EXPECT_FALSE(writer.PutInPlace());
+    const CsvResult result = writer.Finish();
+    EXPECT_EQ(result.outcome, CsvResult::Outcome::Failed);
+    EXPECT_EQ(result.failure, CsvResult::Failure::Gone);
+    EXPECT_EQ(result.errorNumber, c.errorNumber);
+    EXPECT_EQ(FolderNames(), c.namesLeft);
+    if (!c.namesLeft.empty()) {
+      EXPECT_EQ(ReadBytes(csvPath_), "the user's own");
+    }
+  }
+}
+
+// Even an export whose process is killed leaves no temporary file behind, where the file system
+// has files without a name.
+TEST_F(CsvExportTest, AKilledExportLeavesNoTemporaryFile) {
+  const int unnamed = ::open(folder_.File("").c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (unnamed < 0) GTEST_SKIP() << "the file system has no files without a name";
+  ::close(unnamed);
+  for (int i = 0; i < 40000; ++i) store_.Append(DecodeFrame(kWorkedFrame));
+  folder_.Write("pass.csv", "earlier");
+  const std::set<std::string> namesBefore = FolderNames();
+  const std::string answer = InChildProcess([&] {
+    ExportCsv(store_, csvPath_, logPath_, [](std::uint64_t, std::uint64_t) {
+      ::raise(SIGKILL);
+      return true;
+    });
+    return std::string("not killed");
+  });
+  EXPECT_EQ(answer, "[ended by signal 9]");
+  EXPECT_EQ(FolderNames(), namesBefore);
+  EXPECT_EQ(ReadBytes(csvPath_), "earlier");
+}
+
+// Any CSV name that fits a file name gets its file: the temporary file's name is made to fit too.
+TEST_F(CsvExportTest, CsvNamesAsLongAsAFileNameMayBe) {
+  store_.Append(DecodeFrame(kWorkedFrame));
+  for (const std::string& stem :
+       {std::string(244, 'a'), std::string(251, 'b'), std::string(250, '\xC3') + "x"}) {
+    std::string name = stem + ".csv";
+    if (stem.back() == 'x') {  // two-byte characters, the temporary's name cut inside one
+      for (std::size_t i = 1; i < 250; i += 2) name[i] = '\xA9';
+    }
+    SCOPED_TRACE(name.size());
+    const std::string path = folder_.File(name);
+    const CsvResult result = ExportCsv(store_, path, logPath_, {});
+    EXPECT_EQ(result.outcome, CsvResult::Outcome::Completed) << std::strerror(result.errorNumber);
+    EXPECT_TRUE(ReadCsv(ReadBytes(path)));
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{name}));
+    std::filesystem::remove(path);
+  }
+}
+
+// The CSV's name is treated as the report's: a link, a pipe, a device or a folder there is left
+// as it is, and the user is told what was found.
+TEST_F(CsvExportTest, OnlyAPlainFileAtTheCsvsNameIsReplaced) {
+  store_.Append(DecodeFrame(kWorkedFrame));
+  const std::string precious = folder_.Write("precious.txt", "the user's own");
+  const std::string linkTarget = folder_.File("created.txt");
+  using Found = ScanError::Found;
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<void()> make;
+    Found found;
+  } cases[] = {
+      {"a link to the user's file", csvPath_,
+       [&] { std::filesystem::create_symlink(precious, csvPath_); }, Found::Link},
+      {"a link to nothing yet", csvPath_,
+       [&] { std::filesystem::create_symlink(linkTarget, csvPath_); }, Found::Link},
+      {"a named pipe", csvPath_, [&] { ::mkfifo(csvPath_.c_str(), 0600); }, Found::Pipe},
+      {"a folder", csvPath_, [&] { std::filesystem::create_directory(csvPath_); }, Found::Folder},
+      {"a device", "/dev/null", [] {}, Found::Device},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(csvPath_);
+    c.make();
+    const auto type = std::filesystem::symlink_status(c.path).type();
+    const std::set<std::string> namesBefore = FolderNames();
+    const CsvResult result = ExportCsv(store_, c.path, logPath_, {});
+    EXPECT_EQ(result.failure, CsvResult::Failure::NotAPlainFile);
+    EXPECT_EQ(result.found, c.found);
+    EXPECT_EQ(std::filesystem::symlink_status(c.path).type(), type);
+    EXPECT_EQ(FolderNames(), namesBefore);
+    EXPECT_EQ(ReadBytes(precious), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(linkTarget));
+  }
+}
+
+// A CSV file the user may not write is refused as the system says; one the user may write is
+// replaced by a file of the same permissions.
+TEST_F(CsvExportTest, TheCsvsPermissionsAreKept) {
+  store_.Append(DecodeFrame(kWorkedFrame));
+  std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+  const std::string answer = InChildProcess([&] {
+    if (!RunAsOrdinaryUser()) return std::string("skip: cannot run as an ordinary user");
+    ::umask(022);
+    std::string told;
+    for (const mode_t mode : {0444, 0600, 0640}) {
+      const std::string path = folder_.Write("mode" + std::to_string(mode) + ".csv", "earlier");
+      ::chmod(path.c_str(), mode);
+      const CsvResult result = ExportCsv(store_, path, logPath_, {});
+      struct stat info {};
+      ::stat(path.c_str(), &info);
+      char line[96];
+      std::snprintf(line, sizeof line, "%o: failure %d errno %d, %o %s\n", mode,
+                    static_cast<int>(result.failure), result.errorNumber, info.st_mode & 0777,
+                    ReadBytes(path) == "earlier" ? "earlier" : "new");
+      told += line;
+    }
+    return told;
+  });
+  if (answer.rfind("skip", 0) == 0) GTEST_SKIP() << answer;
+  const int refused = static_cast<int>(CsvResult::Failure::CannotCreate);
+  EXPECT_EQ(answer, "444: failure " + std::to_string(refused) + " errno " + std::to_string(EACCES) +
+                        ", 444 earlier\n"
+                        "600: failure 0 errno 0, 600 new\n"
+                        "640: failure 0 errno 0, 640 new\n");
 }
 
 TEST_F(CsvExportTest, RefusesTheLogByAnotherPath) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +355,43 @@ TEST_F(LogFollowTest, AReportThatCannotBeWrittenIsToldOnceAndTheFramesStillTaken
   EXPECT_EQ(follower.ReadNew(kScanBlockBytes).reportError,
             (ScanError{ScanError::File::Report, ScanError::Kind::Refused, own}));
   EXPECT_EQ(ReadBytes(own), Lines(1, 1));
+}
+
+// A report deleted or replaced while it is followed is no longer this reader's: it is told once,
+// naming it, and not written further, while the frames are still taken.
+TEST_F(LogFollowTest, AReportDeletedOrReplacedIsToldOnceAndNoLongerWritten) {
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int errorNumber;
+    bool left;  // a file stands at the report's name afterwards
+  } cases[] = {
+      {"deleted", [&] { std::filesystem::remove(report_); }, ENOENT, false},
+      {"replaced",
+       [&] { std::filesystem::rename(folder_.Write("other.tlm", "the user's own"), report_); }, 0,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rewrite(Lines(1, 2));
+    FollowFromStart();
+    Read();
+    c.act();
+    Append(Lines(3, 3));
+    const GrowingLogScan::Step told = Read();
+    EXPECT_EQ(told.reportError, (ScanError{ScanError::File::Report, ScanError::Kind::Gone, report_,
+                                           c.errorNumber, 2}));
+    EXPECT_EQ(told.frameCount, 3u);
+    EXPECT_EQ(follower_->ReportPath(), "");
+    Append(Lines(4, 4));
+    const GrowingLogScan::Step after = Read();
+    EXPECT_EQ(after.reportError, std::nullopt);
+    EXPECT_EQ(after.frameCount, 4u);
+    EXPECT_EQ(std::filesystem::exists(report_), c.left);
+    if (c.left) {
+      EXPECT_EQ(ReadBytes(report_), "the user's own");
+    }
+  }
 }
 
 TEST_F(LogFollowTest, ALogThatCannotBeOpenedIsToldAndLeavesTheReportAlone) {

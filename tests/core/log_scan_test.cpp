@@ -1,7 +1,6 @@
 #include "scan/log_scan.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -103,14 +102,6 @@ ScanResult Expected(ScanResult::Outcome outcome, std::size_t frames,
   result.logError = std::move(logError);
   result.reportError = std::move(reportError);
   return result;
-}
-
-// Lets a process of the root user run on as an ordinary user, whose process limit the system
-// enforces; false when it cannot.
-bool RunAsOrdinaryUser() {
-  if (::geteuid() != 0) return true;
-  constexpr uid_t kNobody = 65534;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
 bool ThreadsStart() {

@@ -10,7 +10,7 @@ namespace tolvane {
 inline void PrintTo(const ScanError& error, std::ostream* out) {
   constexpr const char* kKinds[] = {"CannotOpen",  "CannotRead", "OutOfMemory", "CannotCreate",
                                     "CannotWrite", "Refused",    "Incomplete",  "NotAPlainFile",
-                                    "InUse",       "Stalled"};
+                                    "InUse",       "Stalled",    "Gone"};
   constexpr const char* kFound[] = {"nothing", "link", "folder", "pipe", "device", "socket"};
   *out << (error.file == ScanError::File::Log ? "log " : "report ")
        << kKinds[static_cast<int>(error.kind)] << " \"" << error.path << "\" errno "
