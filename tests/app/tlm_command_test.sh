@@ -121,8 +121,8 @@ check "a log that cannot be read leaves the older CSV" "an older CSV" "$(cat "$w
 mkdir "$work/boxed.csv"
 cp "$sample" "$work/boxed.txt"
 out=$("$tlm" --csv "$work/boxed.txt" 2>"$work/err"); status=$?
-check "a CSV that cannot be put in place is an error; the report is still written" \
-  "$work/boxed.txt: 36 frames, $span, report $work/boxed.tlm|tolvane-tlm: The CSV file \"$work/boxed.csv\" could not be put in place: Is a directory|1" \
+check "a folder at the CSV's name is refused as at the report's; the report is still written" \
+  "$work/boxed.txt: 36 frames, $span, report $work/boxed.tlm|tolvane-tlm: No CSV file written: \"$work/boxed.csv\" is a folder, not a plain file|1" \
   "$out|$(cat "$work/err")|$status"
 
 # Pipes and named pipes are read as they come, a writer may come later, and Ctrl+C ends a wait.
@@ -143,6 +143,44 @@ until [[ $(cat "/proc/$reader/comm" 2>/dev/null) == "$(basename "$tlm")" ]]; do 
 kill -INT "$reader"
 wait "$reader"
 check "Ctrl+C ends the wait for a writer" 130 $?
+
+# Ctrl+C or SIGTERM during a scan: the report ends with the blocks written, no CSV file of part
+# of the log is put in place, and no temporary file is left.
+mkdir "$work/stop"
+for signal in INT:130 TERM:143; do
+  rm -f "$work"/stop/*
+  mkfifo "$work/stop/fed.txt"
+  echo "an earlier CSV" >"$work/stop/fed.csv"
+  env --default-signal=INT "$tlm" --csv "$work/stop/fed.txt" >"$work/out" 2>"$work/err" &
+  reader=$!
+  exec 3>"$work/stop/fed.txt"
+  cat "$sample" >&3
+  # Every block written: the tool waits for more of the log.
+  for ((i = 0; i < 200; i++)); do
+    (($(tr -cd '\r' <"$work/stop/fed.tlm" | wc -c) == 3 + 36 * 14)) && break
+    sleep 0.05
+  done
+  kill -"${signal%:*}" "$reader"
+  wait "$reader"
+  status=$?
+  exec 3>&-
+  check "SIG${signal%:*} ends a scan, with the report as it stands and the earlier CSV file" \
+    "tolvane-tlm: stopped after 36 frames of \"$work/stop/fed.txt\"; the report \"$work/stop/fed.tlm\" holds them
+tolvane-tlm: The CSV file \"$work/stop/fed.csv\" was not written, because the tool was stopped before the log was read to its end|${signal#*:}|an earlier CSV|fed.csv fed.tlm fed.txt " \
+    "$(cat "$work/err")|$status|$(cat "$work/stop/fed.csv")|$(ls -A "$work/stop" | tr '\n' ' ')"
+done
+
+# An address-space limit that leaves no room to read the log: the tool says what it lacked.
+for ((kib = 30000; kib <= 90000; kib += 2000)); do
+  err=$( (ulimit -v "$kib" && "$tlm" --no-report "$work/pass1.day2.txt") 2>&1 >/dev/null)
+  [[ $err == "tolvane-tlm: Not enough memory"* ]] && break
+done
+if [[ $err == "tolvane-tlm: Not enough memory"* ]]; then
+  check "no memory to read the log is told as such ($kib KiB)" \
+    "tolvane-tlm: Not enough memory to read the log \"$work/pass1.day2.txt\", 0 frames read" "$err"
+else
+  echo "skipped: no address-space limit between loading the tool and reading the log"
+fi
 
 # The tool forgets each frame once written: its memory does not grow with the log, also when it
 # writes the frames as CSV.

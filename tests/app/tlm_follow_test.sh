@@ -78,6 +78,81 @@ follower=
 check "the user is told why it was read again" \
   "tolvane-tlm: the log \"$log\" got shorter; reading it again from its start" "$(cat "$work/err")"
 
+# A second follower of the log leaves the report and the CSV file to the first; files deleted while
+# they are followed are told of and no longer written, while the frames are still followed.
+"$tlm" --follow --csv "$log" >"$work/out" 2>"$work/err" &
+follower=$!
+wait_for_line "$work/out" ': 4 frames, .*, report '
+"$tlm" --follow --csv "$log" >/dev/null 2>"$work/err2" &
+second=$!
+wait_for_line "$work/err2" 'CSV file'
+kill -TERM "$second"
+wait "$second"
+status=$?
+check "a second follower leaves the report and the CSV file to the first" \
+  "tolvane-tlm: No report written: \"$work/pass.tlm\" is being written by another scan
+tolvane-tlm: No CSV file written: \"$work/pass.csv\" is being written by another scan|1|5" \
+  "$(cat "$work/err2")|$status|$(tr -cd '\r' <"$work/pass.csv" | wc -c)"
+rm "$work/pass.tlm" "$work/pass.csv"
+wait_for_line "$work/err" 'CSV file .* was deleted'
+head -n 10 "$sample" >>"$log"
+wait_for_line "$work/out" '^\+4 frames, 8 in all$'
+check "the frames are still followed" 0 $?
+kill -TERM "$follower"
+wait "$follower"
+status=$?
+check "files deleted while followed are told of once, and not written again" \
+  "tolvane-tlm: The report \"$work/pass.tlm\" was deleted; it is no longer written
+tolvane-tlm: The CSV file \"$work/pass.csv\" was deleted; it is no longer written|1|" \
+  "$(cat "$work/err")|$status|$(ls "$work" | grep -E '^pass\.(tlm|csv)$')"
+follower=
+
+# Past a file-size limit, a CSV file being kept up to date ends with its last whole row, and
+# the tool says how many it holds.
+head -n 10 "$sample" >"$work/limited.txt"
+(ulimit -f 64 && exec "$tlm" --follow --no-report --csv "$work/limited.txt") >"$work/out" \
+  2>"$work/err" &
+follower=$!
+wait_for_line "$work/out" ': 4 frames'
+for _ in {1..30}; do cat "$sample" >>"$work/limited.txt"; done
+wait_for_line "$work/err" 'could not be written'
+kill -TERM "$follower"
+wait "$follower"
+status=$?
+follower=
+rows=$(sed -nE 's/.*File too large; it holds ([0-9]+) rows$/\1/p' "$work/err")
+check "a CSV file cut short holds the rows it says, the last one whole" \
+  "1|$((rows + 1))|0d0a" \
+  "$status|$(tr -cd '\r' <"$work/limited.csv" | wc -c)|$(tail -c 2 "$work/limited.csv" | od -An -tx1 | tr -d ' \n')"
+
+# Stopped before the log was read to its end once, the tool leaves an earlier CSV file rather
+# than put one of part of the log in its place. The log is longer than one reading step, and the
+# tool's first message (its report refused) waits in a full pipe until the stop comes.
+cp "$sample" "$work/big.txt"
+for _ in {1..12}; do cat "$work/big.txt" "$work/big.txt" >"$work/twice.txt" && mv "$work/twice.txt" "$work/big.txt"; done
+mkdir "$work/big.tlm"
+echo "an earlier CSV" >"$work/big.csv"
+mkfifo "$work/messages"
+exec 4<>"$work/messages"
+head -c 65536 /dev/zero >&4
+"$tlm" --follow --csv "$work/big.txt" >/dev/null 2>"$work/messages" 4>&- &
+follower=$!
+for ((i = 0; i < 200; i++)); do  # until it writes to its standard error
+  [[ $(cut -d ' ' -f 1-2 "/proc/$follower/syscall" 2>/dev/null) == "1 0x2" ]] && break
+  sleep 0.05
+done
+kill -TERM "$follower"
+tr -d '\0' <"$work/messages" >"$work/err" 4>&- &
+reader=$!
+wait "$follower"
+status=$?
+follower=
+exec 4>&-
+wait "$reader"
+check "stopped during the first reading, the earlier CSV file stays and the user is told" \
+  "tolvane-tlm: The CSV file \"$work/big.csv\" was not written, because the tool was stopped before the log was read to its end|143|an earlier CSV" \
+  "$(grep CSV "$work/err")|$status|$(cat "$work/big.csv")"
+
 "$tlm" --follow "$work/missing.txt" >/dev/null 2>"$work/err"
 check "a missing log fails" 1 $?
 check "a missing log is named with the reason" \
