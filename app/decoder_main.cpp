@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ui/common/program_identity.h"
 #include "ui/info_window/info_window.h"
@@ -132,6 +134,15 @@ void TellNoDisplay(QtMsgType type, const QMessageLogContext& context, const QStr
   std::_Exit(kExitNoDisplay);
 }
 
+// The log argument as the system's bytes: Qt's own text of it would have replaced those of a
+// name that is not UTF-8.
+std::string NativeArgument(int argc, char* argv[], const QString& argument) {
+  for (int i = argc - 1; i > 0; --i) {
+    if (QFile::decodeName(argv[i]) == argument) return argv[i];
+  }
+  return QFile::encodeName(argument).toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -151,7 +162,9 @@ int main(int argc, char* argv[]) {
   window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                          window.screen()->availableGeometry()));
   window.show();
-  if (!judged.log.isEmpty()) tolvane::OpenCommandLineLog(window, judged.log);
+  if (!judged.log.isEmpty()) {
+    tolvane::OpenCommandLineLog(window, NativeArgument(argc, argv, judged.log));
+  }
   const int status = QApplication::exec();
   // The windows are closed and every file is complete: a report is written block by block and
   // an export is waited for. Taking the windows, the frames and the window system's connection

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,7 @@
 class FixedChoice : public tolvane::DesktopDialogs {
  public:
   explicit FixedChoice(QString path) : path_(std::move(path)) {}
-  QString ChooseLogFile(QWidget*) override { return path_; }
+  std::string ChooseLogFile(QWidget*) override { return QFile::encodeName(path_).toStdString(); }
   void WarnReportFailed(QWidget*, const QString& message) override {
     std::fprintf(stderr, "report: %s\n", qPrintable(message));
   }

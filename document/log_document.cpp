@@ -25,7 +25,7 @@ bool GrownFrom(const FrameStore& before, const FrameStore& now) {
 
 }  // namespace
 
-void LogDocument::ScanEnded(const QString& path, ScanResult result, FrameStore frames) {
+void LogDocument::ScanEnded(const std::string& path, ScanResult result, FrameStore frames) {
   lastScan_ = std::move(result);
   if (!lastScan_.WasLogRead()) {  // the frames are still those of the log before
     // A report of the same name now holds what the failed scan wrote.

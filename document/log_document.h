@@ -4,9 +4,11 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "model/frame_store.h"
 #include "model/frame_views.h"
+#include "native_path.h"
 #include "scan/log_scan.h"
 
 namespace tolvane {
@@ -28,8 +30,10 @@ class LogDocument : public QObject {
   explicit LogDocument(QObject* parent = nullptr);
   ~LogDocument() override;
 
-  // The log whose frames are held; empty before the first log was read.
-  const QString& Path() const { return path_; }
+  // The log whose frames are held, as the system's bytes; empty before the first log was read.
+  const std::string& NativePath() const { return path_; }
+  // The same, as the user sees it.
+  QString Path() const { return DisplayPath(path_); }
   const FrameStore& Frames() const { return *frames_; }
   std::size_t FrameCount() const { return frames_->FrameCount(); }
   // Views of the frames held now. A view does not see frames added after it was made, and keeps
@@ -48,7 +52,7 @@ class LogDocument : public QObject {
   void OpenBegins();
   // A scan of `path` ended with `result`, having read `frames` when it read the log; the frames
   // held are then replaced (framesReplaced), else they stay those of the log before.
-  void ScanEnded(const QString& path, ScanResult result, FrameStore frames);
+  void ScanEnded(const std::string& path, ScanResult result, FrameStore frames);
   // The open is over: the log held is followed, when following is on.
   void OpenEnded();
 
@@ -92,7 +96,7 @@ class LogDocument : public QObject {
   FrameStore& FollowedFrames() { return *frames_; }
   void FramesFollowed(std::size_t firstFrame, const std::string& reportPath);
 
-  QString path_;
+  std::string path_;
   std::shared_ptr<FrameStore> frames_ = std::make_shared<FrameStore>();
   ScanResult lastScan_;
   ScanResult heldScan_;

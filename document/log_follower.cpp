@@ -1,6 +1,5 @@
 #include "log_follower.h"
 
-#include <QFile>
 #include <QTime>
 #include <utility>
 
@@ -59,7 +58,7 @@ void LogFollower::LogOpened() {
 // Follows the log the session holds, from where its scan ended or from where following it
 // stopped before.
 void LogFollower::Start() {
-  if (!following_ || opening_ || document_.Path().isEmpty()) return;
+  if (!following_ || opening_ || document_.NativePath().empty()) return;
   if (!scan_) {
     const ScanResult& scan = document_.LastScan();
     if (scan.outcome != ScanResult::Outcome::Completed) {
@@ -70,8 +69,8 @@ void LogFollower::Start() {
     ScanOptions options;
     options.writeReport = writeReport_;
     options.decimalSeparator = decimalSeparator_;
-    scan_ = std::make_unique<GrowingLogScan>(QFile::encodeName(document_.Path()).toStdString(),
-                                             scan, document_.FollowedFrames(), options);
+    scan_ = std::make_unique<GrowingLogScan>(document_.NativePath(), scan,
+                                             document_.FollowedFrames(), options);
   }
   scan_->SetWriteReport(writeReport_);
   look_.start();
@@ -139,7 +138,7 @@ void LogFollower::Tell(const QString& note) {
 // Asks for the log to be read again once this step is over, unless another log is opened
 // first.
 void LogFollower::ReopenSoon(const QString& note) {
-  const QString path = document_.Path();
+  const std::string path = document_.NativePath();
   const std::size_t opens = opens_;
   Stop();
   scan_.reset();
@@ -147,8 +146,8 @@ void LogFollower::ReopenSoon(const QString& note) {
 }
 
 // Asks for the log to be read again once the frames may be replaced.
-void LogFollower::AskToReopen(const QString& path, const QString& note, std::size_t opens) {
-  if (opens != opens_ || opening_ || path != document_.Path()) return;
+void LogFollower::AskToReopen(const std::string& path, const QString& note, std::size_t opens) {
+  if (opens != opens_ || opening_ || path != document_.NativePath()) return;
   if (!MayRead()) {
     QTimer::singleShot(kFollowLookInterval, this,
                        [this, path, note, opens] { AskToReopen(path, note, opens); });

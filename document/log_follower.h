@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "scan/log_follow.h"
 
@@ -49,7 +50,7 @@ class LogFollower : public QObject {
   void WatchFile();
   void Tell(const QString& note);
   void ReopenSoon(const QString& note);
-  void AskToReopen(const QString& path, const QString& note, std::size_t opens);
+  void AskToReopen(const std::string& path, const QString& note, std::size_t opens);
 
   LogDocument& document_;
   char decimalSeparator_ = '.';

@@ -25,7 +25,7 @@ struct SecondWindow {
   Form1 window{std::make_unique<ScriptedDialogs>(script)};
 
   void Open(const QString& path) {
-    script->logChoices.push_back(path);
+    script->logChoices.push_back(Native(path));
     window.findChild<QAction*>("MenuTextFileOpen")->trigger();
   }
 };

@@ -130,7 +130,7 @@ TEST_F(Form1Test, OpeningALogShowsFrameOneAndPlotsSolarCharge) {
 TEST_F(Form1Test, OpenLogOpensALogAsTheOpenCommandDoes) {
   const QString path = WriteLog("pass.txt", TwelveFrameLog());
 
-  window_.OpenLog(path);
+  window_.OpenLog(Native(path));
 
   EXPECT_EQ(Text("Text3_1"), path);
   EXPECT_EQ(Selector()->count(), 12);

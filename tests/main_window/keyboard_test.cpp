@@ -127,7 +127,7 @@ TEST_F(KeyboardTest, AltFThenXExits) {
 }
 
 TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameAndExit) {
-  script_->logChoices.push_back(WriteLog("pass.txt", NumberedLog(12)));
+  script_->logChoices.push_back(Native(WriteLog("pass.txt", NumberedLog(12))));
   Press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(Selector()->count(), 12);
 
@@ -172,7 +172,7 @@ TEST_F(KeyboardTest, TabRunsThroughTheTopRowTheChannelsTheStatusAndTheChart) {
 TEST_F(KeyboardTest, AfterAnOpenTheWindowIsActiveWithTheFrameSelectorFocused) {
   OpenFrames(3);
   Find<QRadioButton>("Option1_3")->setFocus();
-  script_->logChoices.push_back(WriteLog("again.txt", NumberedLog(4)));
+  script_->logChoices.push_back(Native(WriteLog("again.txt", NumberedLog(4))));
   Press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(Selector()->count(), 4);
   EXPECT_EQ(QApplication::activeWindow(), &window_);

@@ -3,7 +3,13 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "command_line_log.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -94,6 +100,57 @@ TEST_F(LogDropTest, OnlyTheFirstOfSeveralFilesOpensAndOthersThanFilesAreRefused)
   }
 }
 
+// A log whose file name is not UTF-8 (an old log from another computer) opens by every road: the
+// Open dialog's, a drop's and the command line's, which carry the name's bytes; the path box
+// shows it with the replacement character.
+TEST_F(LogDropTest, ALogWhoseNameIsNotUtf8OpensByEveryRoad) {
+  const std::string folder = Native(dir_.path());
+  const std::string log = folder + "/caf\xE9.txt";
+  const std::string report = folder + "/caf\xE9.tlm";
+  std::ofstream(log, std::ios::binary) << NumberedLog(12);
+  // The temporary folder cannot remove files it cannot name.
+  const struct RemovedAtEnd {
+    std::vector<std::string> files;
+    ~RemovedAtEnd() {
+      for (const std::string& file : files) std::filesystem::remove(file);
+    }
+  } removedAtEnd{{log, report}};
+  const QString shown = dir_.path() + QStringLiteral("/caf\uFFFD.txt");
+  const QString startFolder = QDir::currentPath();
+  const struct {
+    const char* road;
+    std::function<void()> open;
+  } roads[] = {
+      {"the Open dialog",
+       [&] {
+         script_->logChoices.push_back(log);
+         Action("MenuTextFileOpen")->trigger();
+       }},
+      {"a drop",
+       [&] {
+         const QByteArray address = QByteArray::fromStdString(log).toPercentEncoding("/");
+         ASSERT_TRUE(DropUrls({QUrl::fromEncoded("file://" + address)}));
+       }},
+      {"the command line",
+       [&] {
+         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+         OpenCommandLineLog(window_, "caf\xE9.txt");
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    std::filesystem::remove(report);
+    const std::size_t opened = scannedLogs_.size();
+    road.open();
+    QTRY_COMPARE(scannedLogs_.size(), opened + 1);
+    QDir::setCurrent(startFolder);
+    EXPECT_TRUE(script_->logWarnings.isEmpty()) << script_->logWarnings.join('\n').toStdString();
+    EXPECT_EQ(Text("Text3_1"), shown);
+    EXPECT_EQ(Selector()->count(), 12);
+    EXPECT_TRUE(std::filesystem::exists(report));
+  }
+}
+
 TEST_F(LogDropTest, ADragWithoutFilesIsNotTaken) {
   QMimeData text;
   text.setText(WriteLog("pass.txt", NumberedLog(3)));
@@ -129,7 +186,7 @@ class DropDuringScanTest : public WindowTest {
     QDropEvent drop(QPointF(4, 4), actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window_, &drop);
     EXPECT_FALSE(drop.isAccepted());
-    window_.OpenLog(PathIn("other.txt"));
+    window_.OpenLog(Native(PathIn("other.txt")));
   }
 
   int scans_ = 0;

@@ -91,6 +91,23 @@ TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewSt
   ExpectReportOfTheWholeLog();
 }
 
+// A report deleted while the log is followed is told once, naming it, and not written again;
+// the frames are still followed.
+TEST_F(LogWatchTest, AReportDeletedWhileFollowedIsToldOnceAndTheFramesStillFollowed) {
+  OpenLog(NumberedFrames(1, 3));
+  Follow(true);
+  std::filesystem::remove(Native(PathIn("pass.tlm")));
+  Append(NumberedFrames(4, 5));
+  ASSERT_TRUE(WaitForFrames(5));
+  Append(NumberedFrames(6, 6));
+  ASSERT_TRUE(WaitForFrames(6));
+  EXPECT_EQ(script_->reportWarnings,
+            QStringList{QStringLiteral("The report \"%1\" was deleted; it is no longer written")
+                            .arg(PathIn("pass.tlm"))});
+  EXPECT_FALSE(std::filesystem::exists(Native(PathIn("pass.tlm"))));
+  ExpectChartRows(6);
+}
+
 TEST_F(LogWatchTest, WithTheLastFrameSelectedTheNewestFrameIsShown) {
   OpenLog(NumberedFrames(1, 3));
   SelectEntry(2);

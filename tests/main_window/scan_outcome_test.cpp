@@ -42,7 +42,7 @@ TEST_F(ScanOutcomeTest, AnUnreadableLogIsToldInADialogAndThePathBoxNamesTheLogIn
     script_->logWarnings.clear();
     for (const QString& log : {c.before, c.failing}) {
       if (log.isEmpty()) continue;
-      script_->logChoices.push_back(log);
+      script_->logChoices.push_back(Native(log));
       window.findChild<QAction*>("MenuTextFileOpen")->trigger();
     }
     EXPECT_EQ(script_->logWarnings, QStringList{c.message.arg(c.failing)});

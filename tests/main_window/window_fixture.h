@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "chart/chart_grid.h"
@@ -29,6 +31,11 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace tolvane::testing {
 
+// A path as the system's bytes, as the window's roads to a log carry it.
+inline std::string Native(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
 // A menu caption as the user reads it: the '&' that marks its Alt letter is not shown.
 inline QString Shown(QString caption) {
   return caption.remove(u'&');
@@ -36,9 +43,9 @@ inline QString Shown(QString caption) {
 
 // Answers the window's dialogs from a script and records what they were told and asked.
 struct DialogScript {
-  std::deque<QString> logChoices;    // an empty text is a cancelled dialog
-  std::deque<QString> frameAnswers;  // the same
-  std::deque<QString> csvChoices;    // the same
+  std::deque<std::string> logChoices;  // the system's bytes; none is a cancelled dialog
+  std::deque<QString> frameAnswers;    // the same
+  std::deque<QString> csvChoices;      // the same
   QStringList reportWarnings;
   QStringList logWarnings;
   QStringList cancelNotes;
@@ -57,7 +64,7 @@ class ScriptedDialogs : public UserDialogs {
  public:
   explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
-  QString ChooseLogFile(QWidget*) override { return Next(script_->logChoices); }
+  std::string ChooseLogFile(QWidget*) override { return Next(script_->logChoices); }
   void WarnReportFailed(QWidget*, const QString& message) override {
     script_->reportWarnings.push_back(message);
   }
@@ -136,7 +143,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void Open(const QString& path) {
-    script_->logChoices.push_back(path);
+    script_->logChoices.push_back(Native(path));
     Action("MenuTextFileOpen")->trigger();
   }
 

@@ -19,8 +19,7 @@ CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExp
     : window_(window), dialogs_(dialogs), exporter_(std::move(exporter)), work_(window) {}
 
 std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document) {
-  const QString offered = QFile::decodeName(
-      QByteArray::fromStdString(CsvPath(QFile::encodeName(document.Path()).toStdString())));
+  const QString offered = DisplayPath(CsvPath(document.NativePath()));
   const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
   if (csvPath.isEmpty()) return std::nullopt;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -34,7 +33,7 @@ std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document) {
 
 CsvResult CsvExportCommand::Export(LogDocument& document, const QString& csvPath) {
   const std::string path = QFile::encodeName(csvPath).toStdString();
-  const std::string logPath = QFile::encodeName(document.Path()).toStdString();
+  const std::string logPath = document.NativePath();
   const LogDocument::FramesHeld held(document);  // the export's threads read them
   CsvResult result;
   work_.Run(QStringLiteral("Writing %1").arg(QFileInfo(csvPath).fileName()),

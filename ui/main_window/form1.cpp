@@ -31,6 +31,7 @@
 #include "log_drop.h"
 #include "model/frame_list.h"
 #include "model/text_forms.h"
+#include "native_path.h"
 #include "scan_messages.h"
 #include "tab_chain.h"
 #include "top_row.h"
@@ -326,7 +327,7 @@ void Form1::AddChartCommands() {
 }
 
 void Form1::EnableLogCommands() {
-  reload_->setEnabled(!document_->Path().isEmpty());
+  reload_->setEnabled(!document_->NativePath().empty());
   exportCsv_->setEnabled(frameList_->EntryCount() > 0);
 }
 
@@ -382,7 +383,7 @@ void Form1::ShowInPathBox(const QString& text, const QString& toolTip) {
 // tooltip tells where the log's report went and what following the log met with.
 void Form1::ShowHeldLogInPathBox() {
   const ScanResult& scan = document_->HeldScan();
-  const QString& path = document_->Path();
+  const QString path = document_->Path();
   const bool foundNone = scan.outcome == ScanResult::Outcome::Completed && scan.frameCount == 0;
   const QString& note = document_->FollowNote();
   QStringList toolTip = {LogAndReportMessage(path, scan)};
@@ -406,23 +407,24 @@ void Form1::ExportCsv() {
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
 // box is emptied, and nothing else changes.
 void Form1::OpenTextFile() {
-  const QString logPath = dialogs_->ChooseLogFile(this);
-  if (logPath.isEmpty()) {
-    BeginOpen(logPath);
+  const std::string logPath = dialogs_->ChooseLogFile(this);
+  if (logPath.empty()) {
+    BeginOpen(QString());
     return;
   }
   OpenLog(logPath);
 }
 
-void Form1::OpenLog(const QString& logPath) {
+void Form1::OpenLog(const std::string& logPath) {
   if (IsBusy()) return;  // a drop or a command queued during another open or an export
   opening_ = true;
   document_->OpenBegins();
-  BeginOpen(logPath);
+  const QString shown = DisplayPath(logPath);
+  BeginOpen(shown);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const ScanResult result = ScanIntoDocument(logPath);
   QGuiApplication::restoreOverrideCursor();
-  TellScanOutcome(result, logPath);
+  TellScanOutcome(result, shown);
   document_->OpenEnded();
   opening_ = false;
   access_->ReturnToFrameSelector();
@@ -442,7 +444,7 @@ void Form1::TellScanOutcome(const ScanResult& result, const QString& logPath) {
 void Form1::ReloadLog() {
   reloadPlace_ =
       Place{frameSelector_->currentIndex(), channelGroup_->checkedId(), chart_->ChosenView()};
-  OpenLog(document_->Path());
+  OpenLog(document_->NativePath());
   reloadPlace_.reset();
 }
 
@@ -468,15 +470,15 @@ void Form1::WidenListForEntries(std::size_t count) {
 
 // A scan that read its log replaces the document's frames, and the document tells the window
 // (FinishScan).
-ScanResult Form1::ScanIntoDocument(const QString& logPath) {
+ScanResult Form1::ScanIntoDocument(const std::string& logPath) {
   const int keptEntry = frameSelector_->currentIndex();
   ShowFrameListEntries(0);
   ScanOptions options;
   options.writeReport = writeTlmFile_->isChecked();
   options.decimalSeparator = separator_;
   FrameStore frames;
-  ScanResult result = scanRunner_.Run(QFile::encodeName(logPath).toStdString(), frames, options,
-                                      QFileInfo(logPath).fileName());
+  ScanResult result =
+      scanRunner_.Run(logPath, frames, options, QFileInfo(DisplayPath(logPath)).fileName());
   document_->ScanEnded(logPath, std::move(result), std::move(frames));
   if (!document_->LastScan().WasLogRead()) RestorePreviousLog(keptEntry);
   return document_->LastScan();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "chart/chart_grid.h"
@@ -61,7 +62,7 @@ class Form1 : public QMainWindow {
   // Opens a log as the Open command does once the dialog has given its path: the panel refresh,
   // the path in the path box, the scan, the after-scan sequence and any message. Does nothing
   // while the window is busy.
-  void OpenLog(const QString& logPath);
+  void OpenLog(const std::string& logPath);
   // While a log is being opened, to the end of its after-scan sequence (which lets pending events
   // in), and while an export's threads read the frames, no log is opened and the window stays.
   bool IsBusy() const { return opening_ || scanRunner_.Running() || csvExport_.Running(); }
@@ -93,7 +94,7 @@ class Form1 : public QMainWindow {
   void ExportCsv();
   void ShowFrameListEntries(std::size_t count);
   void WidenListForEntries(std::size_t count);
-  ScanResult ScanIntoDocument(const QString& logPath);
+  ScanResult ScanIntoDocument(const std::string& logPath);
   void RestorePreviousLog(int keptEntry);
   void FinishScan();
   void TellScanOutcome(const ScanResult& result, const QString& logPath);

@@ -1,14 +1,17 @@
 #include "log_drop.h"
 
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QList>
 #include <QMimeData>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "form1.h"
+#include "native_path.h"
 #include "user_dialogs.h"
 
 namespace tolvane {
@@ -17,7 +20,7 @@ namespace {
 // What dropping these addresses on the window does: the log it opens (empty for none) and what
 // the user is told (empty for nothing).
 struct DropOutcome {
-  QString logPath;
+  std::string logPath;
   QString message;
 };
 
@@ -29,14 +32,16 @@ DropOutcome JudgeDrop(const QList<QUrl>& urls) {
             QStringLiteral("\"%1\" is not a file on this computer, so it cannot be opened")
                 .arg(first.toDisplayString())};
   }
-  const QString path = first.toLocalFile();
-  if (QFileInfo(path).isDir()) {
-    return {{}, QStringLiteral("\"%1\" is a folder: drop a log file to open it").arg(path)};
+  const std::string path = NativePathOf(first);
+  const QString shown = DisplayPath(path);
+  std::error_code unknown;  // a file that cannot be looked at is opened, and the open tells why
+  if (std::filesystem::is_directory(path, unknown)) {
+    return {{}, QStringLiteral("\"%1\" is a folder: drop a log file to open it").arg(shown)};
   }
   if (urls.size() == 1) return {path, {}};
   return {path, QStringLiteral("One log is opened at a time: \"%1\", the first of the %2 files "
                                "dropped, was opened")
-                    .arg(path)
+                    .arg(shown)
                     .arg(urls.size())};
 }
 
@@ -74,7 +79,7 @@ bool LogDropTarget::eventFilter(QObject*, QEvent* event) {
     QMetaObject::invokeMethod(
         this,
         [this, outcome] {
-          if (!outcome.logPath.isEmpty()) window_.OpenLog(outcome.logPath);
+          if (!outcome.logPath.empty()) window_.OpenLog(outcome.logPath);
           if (!outcome.message.isEmpty()) dialogs_.ExplainDrop(&window_, outcome.message);
         },
         Qt::QueuedConnection);

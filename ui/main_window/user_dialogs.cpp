@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "chart/picture_export.h"
+#include "native_path.h"
 
 namespace tolvane {
 namespace {
@@ -32,12 +34,15 @@ QSpinBox* PictureSide(QWidget* parent, int pixels) {
 
 }  // namespace
 
-QString DesktopDialogs::ChooseLogFile(QWidget* parent) {
+// The desktop's dialog answers with an address, which keeps a name's bytes as they are.
+std::string DesktopDialogs::ChooseLogFile(QWidget* parent) {
   const QString textFiles = QStringLiteral("Text Files (*.txt)");
   const QString allFiles = QStringLiteral("All Files (*.*)");
   QString selectedFilter = textFiles;
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), textFiles + ";;" + allFiles,
-                                      &selectedFilter);
+  const QUrl chosen =
+      QFileDialog::getOpenFileUrl(parent, QString(), QUrl(), textFiles + ";;" + allFiles,
+                                  &selectedFilter, {}, {QStringLiteral("file")});
+  return chosen.isEmpty() ? std::string() : NativePathOf(chosen);
 }
 
 void DesktopDialogs::WarnReportFailed(QWidget* parent, const QString& message) {

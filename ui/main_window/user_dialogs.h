@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -15,8 +16,9 @@ class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
 
-  // The log the user chose to open, or an empty text when the dialog was cancelled.
-  virtual QString ChooseLogFile(QWidget* parent) = 0;
+  // The log the user chose to open, as the system's bytes, or nothing when the dialog was
+  // cancelled.
+  virtual std::string ChooseLogFile(QWidget* parent) = 0;
 
   // Tells the user, in a way that cannot be missed, that the TLM report is missing or incomplete.
   virtual void WarnReportFailed(QWidget* parent, const QString& message) = 0;
@@ -57,7 +59,7 @@ class UserDialogs {
 // The program's own: Qt's file dialog, input dialog and message boxes.
 class DesktopDialogs : public UserDialogs {
  public:
-  QString ChooseLogFile(QWidget* parent) override;
+  std::string ChooseLogFile(QWidget* parent) override;
   void WarnReportFailed(QWidget* parent, const QString& message) override;
   void ExplainDrop(QWidget* parent, const QString& message) override;
   QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) override;
