@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitRed = 3;  // with --limits: a frame was red
+constexpr int kExitRed = 3;       // with --limits: a frame was red
 constexpr int kExitSignal = 128;  // plus the signal's number, as the shells have it
 
 // Why a CSV file is not written when a stop signal came.

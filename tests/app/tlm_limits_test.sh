@@ -129,4 +129,28 @@ $log,Battery 1 [V],low,red,3,3,1,10,$(at 10),$(at 10)
 EOF
 )" "$(tail -n 2 "$work/out")"
 
+# Ctrl+C during a scan: the rows of the frames read so far, the runs still open ended at the last
+# of them, and the stop's exit status rather than red's.
+mkfifo "$work/fed.txt"
+env --default-signal=INT "$tlm" --limits "$work/limits.toml" "$work/fed.txt" >"$work/out" \
+  2>"$work/err" &
+follower=$!
+exec 3>"$work/fed.txt"
+frame 350 100 >&3
+for ((i = 0; i < 200; i++)); do  # until the frame's block is in the report
+  (($(tr -cd '\r' <"$work/fed.tlm" 2>/dev/null | wc -c) == 3 + 14)) && break
+  sleep 0.05
+done
+kill -INT "$follower"
+wait "$follower"
+status=$?
+follower=
+exec 3>&-
+check "Ctrl+C during a scan: the rows so far, exit status 130" "$(crlf <<EOF
+$header
+$work/fed.txt,Solar Charge [mA],high,red,1,1,1,350,$(at 11),$(at 11)
+$work/fed.txt,Battery 1 [V],low,red,1,1,1,10,$(at 11),$(at 11)
+EOF
+)|130" "$(cat "$work/out")|$status"
+
 ((failures == 0))
