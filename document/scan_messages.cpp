@@ -1,15 +1,15 @@
 #include "scan_messages.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <cerrno>
 #include <cstring>
+
+#include "native_path.h"
 
 namespace tolvane {
 namespace {
 
 QString QuotedPath(const std::string& path) {
-  return u'"' + QFile::decodeName(QByteArray::fromStdString(path)) + u'"';
+  return u'"' + DisplayPath(path) + u'"';
 }
 
 // The system's reason after a colon, or nothing when there is none.
