@@ -163,6 +163,14 @@ bool CsvWriter::AppendFrames(const FrameStore& store, std::size_t first, std::si
   return true;
 }
 
+bool CsvWriter::AppendEntries(const FrameStore& store, std::span<const std::uint32_t> entries) {
+  if (fd_ < 0) return false;
+  if (!pipeline_->AddEntries(store, entries.data(), entries.size()))
+    return Fail(CsvResult::Failure::CannotWrite, pipeline_->Error());
+  result_.rowsWritten += entries.size();
+  return true;
+}
+
 bool CsvWriter::PutInPlace() {
   if (fd_ < 0 || !StillInPlace()) return false;
   if (const int error = pipeline_->Flush(); error != 0) {
@@ -251,17 +259,40 @@ void CsvWriter::RemoveTemporary() {
   replaced_ = -1;
 }
 
-CsvResult ExportCsv(const FrameStore& store, const std::string& csvPath, const std::string& logPath,
-                    const CsvProgress& progress) {
+namespace {
+
+// Begins an export and has `append(first, end)` add rows [first, end) of `count`, a step at a
+// time, asking `progress` between the steps.
+template <typename Append>
+CsvResult ExportInSteps(const std::string& csvPath, const std::string& logPath, std::size_t count,
+                        const CsvProgress& progress, Append append) {
   CsvWriter writer;
   if (!writer.Begin(csvPath, logPath)) return writer.Finish();
-  const std::size_t count = store.FrameCount();
-  for (std::size_t first = 1; first <= count; first += kProgressRows) {
-    const std::size_t last = std::min(count, first + kProgressRows - 1);
-    if (!writer.AppendFrames(store, first, last)) break;
-    if (last < count && progress && !progress(last, count)) return writer.Cancel();
+  for (std::size_t first = 0; first < count; first += kProgressRows) {
+    const std::size_t end = std::min(count, first + kProgressRows);
+    if (!append(writer, first, end)) break;
+    if (end < count && progress && !progress(end, count)) return writer.Cancel();
   }
   return writer.Finish();
+}
+
+}  // namespace
+
+CsvResult ExportCsv(const FrameStore& store, const std::string& csvPath, const std::string& logPath,
+                    const CsvProgress& progress) {
+  return ExportInSteps(csvPath, logPath, store.FrameCount(), progress,
+                       [&](CsvWriter& writer, std::size_t first, std::size_t end) {
+                         return writer.AppendFrames(store, first + 1, end);
+                       });
+}
+
+CsvResult ExportCsvEntries(const FrameStore& store, std::span<const std::uint32_t> entries,
+                           const std::string& csvPath, const std::string& logPath,
+                           const CsvProgress& progress) {
+  return ExportInSteps(csvPath, logPath, entries.size(), progress,
+                       [&](CsvWriter& writer, std::size_t first, std::size_t end) {
+                         return writer.AppendEntries(store, entries.subspan(first, end - first));
+                       });
 }
 
 }  // namespace tolvane

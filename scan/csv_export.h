@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,11 @@ class CsvWriter {
   // must stay unchanged until Finish or Cancel.
   bool AppendFrames(const FrameStore& store, std::size_t first, std::size_t last);
 
+  // Adds the rows of the frames of `store` with the entries listed (frame k has entry k - 1), in
+  // their order, each row with its frame's number; both must stay unchanged until Finish or
+  // Cancel.
+  bool AppendEntries(const FrameStore& store, std::span<const std::uint32_t> entries);
+
   // Writes the rows added so far and puts the file in place now; rows added after go on at its
   // end, for a CSV kept up to date while a log grows. A file put in place before that no longer
   // stands at its name (deleted, replaced) is not written further: the export has failed. False
@@ -106,5 +112,10 @@ using CsvProgress = std::function<bool(std::uint64_t rowsWritten, std::uint64_t 
 // Writes every frame of `store` to a CSV file at `csvPath` as CsvWriter does.
 CsvResult ExportCsv(const FrameStore& store, const std::string& csvPath, const std::string& logPath,
                     const CsvProgress& progress);
+
+// Writes the frames of `store` with the entries listed, in their order, as ExportCsv does.
+CsvResult ExportCsvEntries(const FrameStore& store, std::span<const std::uint32_t> entries,
+                           const std::string& csvPath, const std::string& logPath,
+                           const CsvProgress& progress);
 
 }  // namespace tolvane

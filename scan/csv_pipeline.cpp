@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "model/frame_list.h"
 #include "output_file.h"
 
 namespace tolvane {
@@ -54,6 +55,19 @@ bool CsvPipeline::AddFrames(const FrameStore& store, std::size_t first, std::siz
     chunk.store = &store;
     chunk.storeFirst = number;
     chunk.count = std::min(kChunkFrames, last - number + 1);
+    failed_ = !HandOver();
+  }
+  return !failed_;
+}
+
+bool CsvPipeline::AddEntries(const FrameStore& store, const std::uint32_t* entries,
+                             std::size_t count) {
+  if (!failed_ && chunks_[handedOver_ % kChunks].count > 0) failed_ = !HandOver();
+  for (std::size_t done = 0; done < count && !failed_; done += kChunkFrames) {
+    Chunk& chunk = chunks_[handedOver_ % kChunks];
+    chunk.store = &store;
+    chunk.entries = entries + done;
+    chunk.count = std::min(kChunkFrames, count - done);
     failed_ = !HandOver();
   }
   return !failed_;
@@ -111,6 +125,7 @@ bool CsvPipeline::HandOver() {
   Chunk& next = chunks_[handedOver_ % kChunks];
   next.count = 0;
   next.store = nullptr;
+  next.entries = nullptr;
   return written;
 }
 
@@ -132,6 +147,11 @@ std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
   std::size_t size = sequence == 0 ? header_.copy(text, header_.size()) : 0;
   worker.headerEnd = size;
   for (std::size_t i = 0; i < chunk.count; ++i) {
+    if (chunk.entries != nullptr) {
+      const std::uint64_t number = FrameOfEntry(chunk.entries[i]);
+      size += worker.formatter.Format(text + size, number, chunk.store->Frame(number));
+      continue;
+    }
     const std::uint64_t number = chunk.firstNumber + i;
     size +=
         chunk.store != nullptr

@@ -33,6 +33,11 @@ class CsvPipeline {
   // store must stay unchanged until Finish, or until the pipeline ends.
   bool AddFrames(const FrameStore& store, std::size_t first, std::size_t last);
 
+  // Adds the rows of the frames of `store` with the `count` entries at `entries` (frame k has
+  // entry k - 1), in that order. Both must stay unchanged until Finish, or until the pipeline
+  // ends.
+  bool AddEntries(const FrameStore& store, const std::uint32_t* entries, std::size_t count);
+
   // Writes the rows added so far (the header at least) and waits until they are written; rows
   // added after go on in the same file. 0, or the errno of the first failed write.
   int Flush();
@@ -53,12 +58,14 @@ class CsvPipeline {
   static constexpr std::size_t kChunks = 4;  // chunks being filled, formatted or written
   static constexpr std::size_t kWorkers = 2;
 
-  // Frames added one by one are copied into the chunk; frames of a store are read from there.
+  // Frames added one by one are copied into the chunk; frames of a store are read from there,
+  // those from storeFirst on, or those of the entries listed.
   struct Chunk {
     std::size_t count = 0;
     std::uint64_t firstNumber = 1;
     const FrameStore* store = nullptr;
     std::size_t storeFirst = 0;
+    const std::uint32_t* entries = nullptr;
     FrameRecord frames[kChunkFrames];
   };
   // A thread's own formatter and room for the text of one chunk (and the header before the

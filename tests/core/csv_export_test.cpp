@@ -367,6 +367,26 @@ TEST_F(CsvExportTest, WriterNumbersFramesAsTheyCome) {
   }
 }
 
+// Rows chosen from a store, in any order and more than a chunk of them, keep their frames'
+// numbers.
+TEST_F(CsvExportTest, ListedEntriesKeepTheirFrameNumbers) {
+  for (int value = 1; value <= 5000; ++value) store_.Append(DecodeFrame(std::to_string(value)));
+  std::vector<std::uint32_t> entries;
+  for (std::uint32_t entry = 5000; entry-- > 0;)
+    if (entry % 2 == 0) entries.push_back(entry);
+  const CsvResult result = ExportCsvEntries(store_, entries, csvPath_, logPath_, {});
+  EXPECT_EQ(result.outcome, CsvResult::Outcome::Completed);
+  EXPECT_EQ(result.rowsWritten, entries.size());
+  const std::optional<std::vector<Record>> records = ReadCsv(ReadBytes(csvPath_));
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), entries.size() + 1);
+  for (std::size_t row = 0; row < entries.size(); ++row) {
+    const std::string number = std::to_string(entries[row] + 1);
+    ASSERT_EQ((*records)[row + 1][0], number);
+    ASSERT_EQ((*records)[row + 1][kRawField], number);
+  }
+}
+
 // For a tool that follows a growing log: the file in place holds every row added so far.
 TEST_F(CsvExportTest, WriterPutInPlaceHoldsEveryRowSoFar) {
   folder_.Write("pass.csv", "earlier");

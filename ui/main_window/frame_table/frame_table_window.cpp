@@ -1,0 +1,205 @@
+#include "frame_table_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "frame_table_model.h"
+#include "model/frame_list.h"
+#include "ui/common/form_style.h"
+#include "ui/common/program_identity.h"
+
+namespace tolvane {
+
+FrameTableWindow::FrameTableWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      model_(new FrameTableModel(this)),
+      table_(new QTableView(this)),
+      filterField_(new QLineEdit(this)),
+      refusal_(new QLabel(this)),
+      count_(new QLabel(this)) {
+  setWindowTitle(QStringLiteral("Frame Table"));
+  setWindowIcon(ProgramIcon());
+  setFont(FormFont(8.25));
+  resize(980, 520);
+
+  filterField_->setObjectName(QStringLiteral("FrameFilter"));
+  filterField_->setClearButtonEnabled(true);
+  filterField_->setPlaceholderText(
+      QString::fromUtf8("Battery 1 < 12.5 and internal Temp 3 between 20 and 30  (<, \u2264, =, "
+                        "\u2265, >, between; Enter applies)"));
+  refusal_->setObjectName(QStringLiteral("FilterRefusal"));
+  refusal_->setStyleSheet(QStringLiteral("color: #b00000"));
+  count_->setObjectName(QStringLiteral("ShownCount"));
+  auto* exportRows = new QPushButton(QString::fromUtf8("Export Shown Rows\u2026"), this);
+  exportRows->setObjectName(QStringLiteral("ExportShownRows"));
+  connect(exportRows, &QPushButton::clicked, this, &FrameTableWindow::exportShownRowsRequested);
+
+  auto* filterRow = new QHBoxLayout;
+  filterRow->addWidget(new QLabel(QStringLiteral("Filter:"), this));
+  filterRow->addWidget(filterField_, 3);
+  filterRow->addWidget(refusal_, 2);
+  filterRow->addWidget(count_);
+  filterRow->addWidget(exportRows);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filterRow);
+  layout->addWidget(table_);
+
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setWordWrap(false);
+  table_->verticalHeader()->hide();
+  // Every row as high as the font: the view finds a row's place without measuring any row.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+  table_->setSortingEnabled(true);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  BuildActions();
+
+  connect(filterField_, &QLineEdit::returnPressed, this,
+          [this] { ApplyFilterText(filterField_->text()); });
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { OnCurrentRowChanged(current.row()); });
+  connect(model_, &FrameTableModel::rowsShownChanged, this, &FrameTableWindow::ShowCount);
+  // A sort or a filter shows other rows: the frame in hand stays selected and in view.
+  connect(model_, &FrameTableModel::modelReset, this, [this] {
+    if (frame_) SelectRowOf(*frame_);
+  });
+  ShowCount();
+}
+
+void FrameTableWindow::BuildActions() {
+  auto* copy = new QAction(QStringLiteral("Copy"), table_);
+  copy->setObjectName(QStringLiteral("CopyRows"));
+  copy->setShortcuts(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(copy, &QAction::triggered, this, &FrameTableWindow::CopySelectedRows);
+  table_->addAction(copy);
+  auto* exportRows = new QAction(QString::fromUtf8("Export Shown Rows\u2026"), table_);
+  connect(exportRows, &QAction::triggered, this, &FrameTableWindow::exportShownRowsRequested);
+  table_->addAction(exportRows);
+}
+
+void FrameTableWindow::SetDecimalSeparator(char separator) {
+  separator_ = separator;
+  model_->SetDecimalSeparator(separator);
+}
+
+void FrameTableWindow::SetFrames(const FrameStore* store) {
+  frame_.reset();
+  filterField_->clear();
+  refusal_->clear();
+  model_->SetFrames(store);
+  table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+  table_->resizeColumnsToContents();
+  table_->scrollToTop();
+}
+
+void FrameTableWindow::FramesAdded(std::size_t firstFrame) {
+  model_->FramesAdded(EntryOfFrame(firstFrame));
+}
+
+void FrameTableWindow::ShowFrame(std::size_t frame) {
+  frame_ = frame;
+  SelectRowOf(frame);
+}
+
+void FrameTableWindow::SelectRowOf(std::size_t frame) {
+  const std::optional<int> row = model_->RowOfEntry(EntryOfFrame(frame));
+  following_ = true;
+  if (row) {
+    const QModelIndex index = model_->index(*row, 0);
+    table_->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->scrollTo(index);
+  } else {
+    table_->selectionModel()->clearSelection();
+  }
+  following_ = false;
+}
+
+void FrameTableWindow::OnCurrentRowChanged(int row) {
+  if (following_ || row < 0) return;
+  frame_ = FrameOfEntry(model_->EntryOfRow(row));
+  emit frameChosen(*frame_);
+}
+
+bool FrameTableWindow::ApplyFilterText(const QString& text) {
+  const FilterText read = ReadFilterText(text.toStdString(), separator_);
+  if (read.error.kind != FilterTextError::Kind::None) {
+    refusal_->setText(RefusalText(text, read.error));
+    return false;
+  }
+  refusal_->clear();
+  model_->SetFilter(read.filter);
+  return true;
+}
+
+// Says what is missing and quotes the text from where it is missing.
+QString FrameTableWindow::RefusalText(const QString& text, const FilterTextError& error) const {
+  using Kind = FilterTextError::Kind;
+  const QByteArray utf8 = text.toUtf8();
+  const QString rest = QString::fromUtf8(utf8.mid(static_cast<qsizetype>(error.offset))).trimmed();
+  const QString at = rest.isEmpty() ? QStringLiteral("at the end")
+                                    : QString::fromUtf8("at \u201C%1\u201D").arg(rest);
+  switch (error.kind) {
+    case Kind::NoChannel:
+      return QStringLiteral("Not applied: a channel's name is needed %1").arg(at);
+    case Kind::NoComparison:
+      return QString::fromUtf8("Not applied: <, \u2264, =, \u2265, > or between is needed %1")
+          .arg(at);
+    case Kind::NotANumber:
+      return QStringLiteral("Not applied: a number is needed %1").arg(at);
+    case Kind::NoAnd:
+      return QString::fromUtf8("Not applied: \u201Cand\u201D and a second value are needed %1")
+          .arg(at);
+    case Kind::ReversedBetween:
+      return QString::fromUtf8(
+                 "Not applied: the second value of \u201Cbetween\u201D is below "
+                 "the first %1")
+          .arg(at);
+    case Kind::Trailing:
+      return QString::fromUtf8("Not applied: \u201Cand\u201D and a condition are needed %1")
+          .arg(at);
+    case Kind::None:
+      break;
+  }
+  return {};
+}
+
+void FrameTableWindow::ShowCount() {
+  count_->setText(
+      QStringLiteral("%1 of %2 frames").arg(model_->ShownCount()).arg(model_->FrameCount()));
+}
+
+void FrameTableWindow::CopySelectedRows() {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : table_->selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  if (rows.empty()) return;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const std::string csv = model_->CsvOfRows(rows);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(csv));
+}
+
+std::vector<std::uint32_t> FrameTableWindow::ShownEntries() const {
+  std::vector<std::uint32_t> entries(model_->ShownCount());
+  for (std::size_t row = 0; row < entries.size(); ++row)
+    entries[row] = model_->EntryOfRow(static_cast<int>(row));
+  return entries;
+}
+
+}  // namespace tolvane

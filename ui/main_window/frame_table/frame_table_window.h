@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+#include <cstddef>
+#include <optional>
+
+#include "model/frame_filter.h"
+#include "model/frame_store.h"
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace tolvane {
+
+class FrameTableModel;
+
+// A separate, resizable window with the open log's frames as a table (FrameTableModel): sorted
+// by a click on a column's header, filtered by conditions typed above it, rows copied as CSV
+// (Ctrl+C) or the rows shown written to a CSV file. Choosing a row tells the main window
+// (frameChosen); the main window's frame is selected and scrolled to (ShowFrame).
+class FrameTableWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrameTableWindow(QWidget* parent = nullptr);
+
+  void SetDecimalSeparator(char separator);
+  // Shows the frames of `store` (none with nullptr) from the top, with neither sort nor filter.
+  void SetFrames(const FrameStore* store);
+  // The store's frames from frame `firstFrame` on were added or changed.
+  void FramesAdded(std::size_t firstFrame);
+  // The main window shows frame `frame`: its row is selected and scrolled to, when shown.
+  void ShowFrame(std::size_t frame);
+
+  // Applies the filter text, or refuses it beside the field and keeps the filter in force.
+  bool ApplyFilterText(const QString& text);
+  // Puts the selected rows on the clipboard as CSV, header first.
+  void CopySelectedRows();
+  // The entries of the rows shown, in their order.
+  std::vector<std::uint32_t> ShownEntries() const;
+
+  FrameTableModel& Model() const { return *model_; }
+  QTableView& Table() const { return *table_; }
+  QLineEdit& FilterField() const { return *filterField_; }
+  QLabel& FilterRefusal() const { return *refusal_; }
+  QLabel& ShownCount() const { return *count_; }
+
+ signals:
+  void frameChosen(std::size_t frame);
+  void exportShownRowsRequested();
+
+ private:
+  void BuildActions();
+  void OnCurrentRowChanged(int row);
+  void SelectRowOf(std::size_t frame);
+  void ShowCount();
+  QString RefusalText(const QString& text, const FilterTextError& error) const;
+
+  FrameTableModel* model_;
+  QTableView* table_;
+  QLineEdit* filterField_;
+  QLabel* refusal_;
+  QLabel* count_;
+  char separator_ = '.';
+  std::optional<std::size_t> frame_;  // the frame chosen here or shown by the main window
+  bool following_ = false;            // selecting the main window's frame: not told back
+};
+
+}  // namespace tolvane
