@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "frame_list.h"
 
@@ -28,21 +29,18 @@ std::uint64_t TimeKey(FrameTime time) {
   return static_cast<std::uint64_t>(time.Micros()) ^ (std::uint64_t{1} << 63);
 }
 
-std::uint64_t StatusKey(const FrameRecord& frame, std::size_t byte) {
+std::uint64_t StatusKey(std::string_view raw, std::size_t byte) {
   const std::size_t position = kFirstStatusByte + byte;
-  if (position >= frame.RawLength) return kNoValue;
-  return static_cast<unsigned char>(frame.RawBytes[position]);
+  if (position >= raw.size()) return kNoValue;
+  return static_cast<unsigned char>(raw[position]);
 }
 
 // The raw text's first eight bytes, big-endian: texts alike in those are told apart by the
 // whole text.
-std::uint64_t RawKey(const FrameRecord& frame) {
+std::uint64_t RawKey(std::string_view raw) {
   std::uint64_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    const unsigned char byte =
-        i < frame.RawLength ? static_cast<unsigned char>(frame.RawBytes[i]) : 0;
-    key = key << 8 | byte;
-  }
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < raw.size() ? static_cast<unsigned char>(raw[i]) : 0u);
   return key;
 }
 
@@ -82,10 +80,10 @@ std::vector<FrameOrder::Keyed> FrameOrder::KeyedEntries(const FrameStore& store,
         key = FloatKey(values.Value(number));
         break;
       case FrameColumn::Kind::Status:
-        key = StatusKey(store.Frame(number), column_.index);
+        key = StatusKey(store.Raw(number), column_.index);
         break;
       case FrameColumn::Kind::Raw:
-        key = RawKey(store.Frame(number));
+        key = RawKey(store.Raw(number));
         break;
     }
     if (direction_ == SortDirection::Descending && key != kNoValue) key = kNoValue - 1 - key;
@@ -94,18 +92,63 @@ std::vector<FrameOrder::Keyed> FrameOrder::KeyedEntries(const FrameStore& store,
   return keyed;
 }
 
+// A stable sort by key of the entries, which come in frame order: frames without a value are
+// set apart, the others sorted by the bits in which their keys differ, 11 at a time, least
+// significant first (each pass keeps the order of equal digits, so equal keys keep frame order),
+// then raw texts alike in their keys by the whole text.
 void FrameOrder::SortKeyed(const FrameStore& store, std::vector<Keyed>::iterator begin,
                            std::vector<Keyed>::iterator end) const {
-  std::sort(begin, end, [&](const Keyed& a, const Keyed& b) { return Before(store, a, b); });
+  const std::size_t count = static_cast<std::size_t>(end - begin);
+  if (count == 0) return;
+  std::vector<Keyed> spare(count);
+  std::size_t withValue = 0;
+  std::uint64_t anyBits = 0;
+  std::uint64_t allBits = ~std::uint64_t{0};
+  for (auto it = begin; it != end; ++it) {
+    if (it->key == kNoValue) continue;
+    ++withValue;
+    anyBits |= it->key;
+    allBits &= it->key;
+  }
+  // Those with a value first, those without after them, each in frame order.
+  for (std::size_t i = 0, placed = 0, apart = withValue; i < count; ++i)
+    spare[begin[i].key == kNoValue ? apart++ : placed++] = begin[i];
+  std::copy(spare.begin() + static_cast<std::ptrdiff_t>(withValue), spare.end(),
+            begin + static_cast<std::ptrdiff_t>(withValue));
+
+  const std::uint64_t differing = anyBits ^ allBits;
+  constexpr int kDigitBits = 11;
+  constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+  std::vector<std::size_t> starts(kDigitMask + 1);
+  Keyed* from = spare.data();
+  Keyed* to = &*begin;
+  for (int shift = 0; shift < 64 && (differing >> shift) != 0; shift += kDigitBits) {
+    if (((differing >> shift) & kDigitMask) == 0) continue;
+    std::fill(starts.begin(), starts.end(), 0);
+    for (std::size_t i = 0; i < withValue; ++i) ++starts[(from[i].key >> shift) & kDigitMask];
+    std::size_t start = 0;
+    for (std::size_t& digitStart : starts) start += std::exchange(digitStart, start);
+    for (std::size_t i = 0; i < withValue; ++i)
+      to[starts[(from[i].key >> shift) & kDigitMask]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != &*begin) std::copy(from, from + withValue, begin);
+  const auto sortedEnd = begin + static_cast<std::ptrdiff_t>(withValue);
+  if (column_.kind != FrameColumn::Kind::Raw) return;
+  for (auto run = begin; run != sortedEnd;) {
+    const auto runEnd =
+        std::find_if(run, sortedEnd, [&](const Keyed& k) { return k.key != run->key; });
+    if (runEnd - run > 1)
+      std::sort(run, runEnd, [&](const Keyed& a, const Keyed& b) { return Before(store, a, b); });
+    run = runEnd;
+  }
 }
 
 // Keys first, then raw texts alike in their keys by the whole text, then frame order.
 bool FrameOrder::Before(const FrameStore& store, const Keyed& a, const Keyed& b) const {
   if (a.key != b.key) return a.key < b.key;
   if (column_.kind == FrameColumn::Kind::Raw) {
-    const FrameRecord frameA = store.Frame(FrameOfEntry(a.entry));
-    const FrameRecord frameB = store.Frame(FrameOfEntry(b.entry));
-    const int order = frameA.Raw().compare(frameB.Raw());
+    const int order = store.Raw(FrameOfEntry(a.entry)).compare(store.Raw(FrameOfEntry(b.entry)));
     if (order != 0) return direction_ == SortDirection::Ascending ? order < 0 : order > 0;
   }
   return a.entry < b.entry;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame_list.h"
@@ -71,6 +72,15 @@ class FrameStore {
     std::size_t length = 0;
     const float* first = ValueRun(number - 1, channel, length);
     return {first, length};
+  }
+
+  // The raw text of frame `number`, from 1 to FrameCount(), as the store holds it: valid while
+  // the frame is not replaced.
+  std::string_view Raw(std::size_t number) const {
+    const std::size_t index = number - 1;
+    char* const chunk = chunks_[index / kChunkFrames].get();
+    const std::size_t slot = index % kChunkFrames;
+    return {RawText(chunk, slot), *RawLength(chunk, slot)};
   }
 
   // One channel's values, read frame after frame: a frame in the same chunk as the one read

@@ -18,12 +18,13 @@ namespace tolvane {
 CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExporter exporter)
     : window_(window), dialogs_(dialogs), exporter_(std::move(exporter)), work_(window) {}
 
-std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document) {
+std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document,
+                                                   const CsvExporter& exporter) {
   const QString offered = DisplayPath(CsvPath(document.NativePath()));
   const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
   if (csvPath.isEmpty()) return std::nullopt;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const CsvResult result = Export(document, csvPath);
+  const CsvResult result = Export(document, csvPath, exporter);
   QGuiApplication::restoreOverrideCursor();
   if (result.outcome == CsvResult::Outcome::Failed) {
     dialogs_.WarnExportFailed(window_, CsvExportMessage(result));
@@ -31,7 +32,8 @@ std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document) {
   return result;
 }
 
-CsvResult CsvExportCommand::Export(LogDocument& document, const QString& csvPath) {
+CsvResult CsvExportCommand::Export(LogDocument& document, const QString& csvPath,
+                                   const CsvExporter& exporter) {
   const std::string path = QFile::encodeName(csvPath).toStdString();
   const std::string logPath = document.NativePath();
   const LogDocument::FramesHeld held(document);  // the export's threads read them
@@ -40,7 +42,7 @@ CsvResult CsvExportCommand::Export(LogDocument& document, const QString& csvPath
             [&](const WorkProgress& progress) {
               // An export that throws has removed its temporary file on the way out.
               try {
-                result = exporter_(document.Frames(), path, logPath, progress);
+                result = exporter(document.Frames(), path, logPath, progress);
               } catch (const std::exception& error) {
                 result.outcome = CsvResult::Outcome::Failed;
                 result.path = path;

@@ -34,10 +34,12 @@ class CsvExportCommand {
 
   // Exports the document's frames; they do not change until the export has ended. The
   // export's result; none when the user chose no file.
-  std::optional<CsvResult> Run(LogDocument& document);
+  std::optional<CsvResult> Run(LogDocument& document) { return Run(document, exporter_); }
+  // As Run, writing with `exporter` (the rows a view shows, say).
+  std::optional<CsvResult> Run(LogDocument& document, const CsvExporter& exporter);
 
  private:
-  CsvResult Export(LogDocument& document, const QString& csvPath);
+  CsvResult Export(LogDocument& document, const QString& csvPath, const CsvExporter& exporter);
 
   QWidget* window_;
   UserDialogs& dialogs_;

@@ -27,6 +27,7 @@
 #include "frame_list_model.h"
 #include "frame_navigator.h"
 #include "frame_view_access.h"
+#include "frame_table/frame_table_window.h"
 #include "log_document.h"
 #include "log_drop.h"
 #include "model/frame_list.h"
@@ -138,6 +139,7 @@ void Form1::SetDecimalSeparator(char separator) {
   chart_->SetDecimalSeparator(separator);
   document_->SetDecimalSeparator(separator);
   chartExplorer_->SetDecimalSeparator(separator);
+  if (frameTable_) frameTable_->SetDecimalSeparator(separator);
 }
 
 const FrameStore& Form1::Frames() const {
@@ -187,6 +189,9 @@ void Form1::BuildMenus() {
   QAction* chartWindow = view->addAction(QStringLiteral("&Chart Window"));
   chartWindow->setObjectName(QStringLiteral("MenuChartWindow"));
   connect(chartWindow, &QAction::triggered, this, [this] { chartExplorer_->OpenChartWindow(); });
+  QAction* frameTable = view->addAction(QStringLiteral("Frame Table"));
+  frameTable->setObjectName(QStringLiteral("MenuFrameTable"));
+  connect(frameTable, &QAction::triggered, this, &Form1::OpenFrameTable);
 
   QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -496,6 +501,8 @@ void Form1::RestorePreviousLog(int keptEntry) {
 void Form1::FinishScan() {
   plotted_.reset();
   exportNote_.clear();  // other frames are shown
+  // The table reads the document's new frames before any frame of them is shown.
+  if (frameTable_) frameTable_->SetFrames(&document_->Frames());
   ShowFrameListEntries(document_->FrameCount());
   const std::optional<Place> kept =
       document_->GrewFromHeldLog() ? reloadPlace_ : std::optional<Place>();
@@ -587,6 +594,7 @@ void Form1::ShowFollowedFrames(std::size_t firstFrame) {
   }
   WidenListForEntries(count);
   ShowHeldLogInPathBox();  // a log without frames has some now, and its report holds them
+  if (frameTable_) frameTable_->FramesAdded(firstFrame);
   if (plotted_) {
     const auto channel = static_cast<std::size_t>(*plotted_);
     chart_->GrowColumn(document_->Values(channel), document_->Keys());
@@ -602,6 +610,36 @@ void Form1::ShowFollowedFrames(std::size_t firstFrame) {
   ShowPosition(shown);
   const std::size_t frame = FrameOfEntry(static_cast<std::size_t>(shown));
   if (frame >= firstFrame) ShowFrame(frame);
+}
+
+// The table shows the frames the window holds and the frame it shows; a row chosen there is
+// chosen here as in the selector.
+void Form1::OpenFrameTable() {
+  if (!frameTable_) {
+    frameTable_ = new FrameTableWindow(this);
+    frameTable_->SetDecimalSeparator(separator_);
+    frameTable_->SetFrames(&document_->Frames());
+    if (frameSelector_->currentIndex() >= 0)
+      frameTable_->ShowFrame(
+          FrameOfEntry(static_cast<std::size_t>(frameSelector_->currentIndex())));
+    connect(frameTable_, &FrameTableWindow::frameChosen, this, &Form1::SelectFrame);
+    connect(this, &Form1::frameShown, frameTable_, &FrameTableWindow::ShowFrame);
+    connect(frameTable_, &FrameTableWindow::exportShownRowsRequested, this,
+            &Form1::ExportShownRows);
+  }
+  frameTable_->show();
+  frameTable_->raise();
+  frameTable_->activateWindow();
+}
+
+// Export Shown Rows: the table's rows, in their order, as the CSV export writes frames.
+void Form1::ExportShownRows() {
+  if (IsBusy()) return;
+  csvExport_.Run(*document_, [entries = frameTable_->ShownEntries()](
+                                 const FrameStore& frames, const std::string& csvPath,
+                                 const std::string& logPath, const CsvProgress& progress) {
+    return ExportCsvEntries(frames, entries, csvPath, logPath, progress);
+  });
 }
 
 }  // namespace tolvane

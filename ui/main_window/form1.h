@@ -31,6 +31,7 @@ class ChartGrid;
 class FrameListModel;
 class FrameNavigator;
 class FrameViewAccess;
+class FrameTableWindow;
 class LogDocument;
 class TopRow;
 struct ControlSpec;
@@ -56,6 +57,10 @@ class Form1 : public QMainWindow {
   // The open log, which every view of the window reads and listens to.
   LogDocument& Document() const { return *document_; }
   const FrameStore& Frames() const;
+
+  // View > Frame Table: the window of the frames as a table, opened once and then raised.
+  void OpenFrameTable();
+  FrameTableWindow* FrameTable() const { return frameTable_; }
 
   // The Open Text File command: the Open dialog chooses the log, OpenLog opens it.
   void OpenTextFile();
@@ -109,6 +114,7 @@ class Form1 : public QMainWindow {
   QString ChartCaption(int channel) const;
 
   void ShowFollowedFrames(std::size_t firstFrame);
+  void ExportShownRows();
 
   std::unique_ptr<UserDialogs> dialogs_;
   ScanRunner scanRunner_;
@@ -145,6 +151,7 @@ class Form1 : public QMainWindow {
   std::unique_ptr<TopRow> topRow_;
   FrameNavigator* frameNavigator_ = nullptr;
   FrameViewAccess* access_ = nullptr;
+  FrameTableWindow* frameTable_ = nullptr;
   std::array<QRadioButton*, kChannelCount> channelButtons_{};  // Option1
   std::array<QLabel*, kChannelCount> nameLabels_{};            // Label1
   std::array<QLineEdit*, kChannelCount> valueBoxes_{};         // Text1

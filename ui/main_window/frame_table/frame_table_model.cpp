@@ -208,13 +208,13 @@ QString FrameTableModel::CellText(std::uint32_t entry, FrameColumn column) const
       return QString::fromLatin1(text, static_cast<qsizetype>(length));
     }
     case Kind::Status: {
-      const FrameRecord frame = store_->Frame(number);
+      const std::string_view raw = store_->Raw(number);
       const std::size_t position = kFirstStatusByte + column.index;
-      if (position >= frame.RawLength) return {};
-      return QString::fromStdString(HexText(static_cast<unsigned char>(frame.RawBytes[position])));
+      if (position >= raw.size()) return {};
+      return QString::fromStdString(HexText(static_cast<unsigned char>(raw[position])));
     }
     case Kind::Raw:
-      return ForOneLineBox(store_->Frame(number).Raw());
+      return ForOneLineBox(store_->Raw(number));
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -101,8 +102,12 @@ void FrameTableWindow::SetFrames(const FrameStore* store) {
   frame_.reset();
   filterField_->clear();
   refusal_->clear();
+  {
+    // The frames' own order without sorting them once more.
+    const QSignalBlocker quiet(table_->horizontalHeader());
+    table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+  }
   model_->SetFrames(store);
-  table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
   table_->resizeColumnsToContents();
   table_->scrollToTop();
 }

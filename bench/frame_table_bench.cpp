@@ -1,0 +1,103 @@
+// Times the frame table on a store of generated frames (1.5 million by default), each figure
+// the median of several runs, printed beside its goal:
+//   open:        the table shown on every frame and drawn on the screen;
+//   sort:        a click's sort by a channel (Battery 1), and by the raw text;
+//   filter:      two conditions applied over every frame, with a sort in force;
+//   scroll step: a page down redrawn, anywhere in the sorted and filtered table.
+//
+//   frame_table_bench [FRAMES] [RUNS]
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "bench_support.h"
+#include "frame_table/frame_table_model.h"
+#include "frame_table/frame_table_window.h"
+#include "model/frame_record.h"
+#include "model/frame_store.h"
+#include "random_frame.h"
+
+namespace {
+
+using tolvane::FrameStore;
+using tolvane::FrameTableWindow;
+
+FrameStore GeneratedFrames(std::size_t count) {
+  std::mt19937 random(28);
+  FrameStore store;
+  constexpr std::int64_t kStart = 1'795'000'000LL * tolvane::FrameTime::kMicrosPerSecond;
+  for (std::size_t i = 0; i < count; ++i) {
+    tolvane::FrameRecord frame = tolvane::DecodeFrame(RandomFrameText(random));
+    frame.Time = tolvane::FrameTime(tolvane::TimeKind::Utc,
+                                    kStart + static_cast<std::int64_t>(i) * 2'000'000, 0);
+    store.Append(frame);
+  }
+  return store;
+}
+
+void Report(const char* what, const std::vector<double>& seconds, double goal) {
+  const double median = Median(seconds);
+  std::printf("%-28s %9.1f ms   (goal %6.1f ms)%s\n", what, median * 1e3, goal * 1e3,
+              median <= goal ? "" : "   ABOVE GOAL");
+}
+
+void Draw(FrameTableWindow& window) {
+  window.Table().viewport()->repaint();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::size_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'500'000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const FrameStore store = GeneratedFrames(frames);
+  std::printf("%zu frames, %d runs\n", store.FrameCount(), runs);
+
+  FrameTableWindow window;
+  window.show();
+  QCoreApplication::processEvents();
+  std::vector<double> opens, sorts, rawSorts, filters, steps;
+  for (int run = 0; run < runs; ++run) {
+    opens.push_back(SecondsOf([&] {
+      window.SetFrames(&store);
+      Draw(window);
+    }));
+    sorts.push_back(SecondsOf([&] {
+      window.Table().sortByColumn(3, run % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+      Draw(window);
+    }));
+    rawSorts.push_back(SecondsOf([&] {
+      window.Table().sortByColumn(window.Model().columnCount() - 1, Qt::AscendingOrder);
+      Draw(window);
+    }));
+    window.Table().sortByColumn(3, Qt::DescendingOrder);
+    filters.push_back(SecondsOf([&] {
+      window.ApplyFilterText(
+          QStringLiteral("Battery 1 < 12.5 and internal Temp 3 between 20 and 40"));
+      Draw(window);
+    }));
+    QScrollBar& bar = *window.Table().verticalScrollBar();
+    for (int step = 0; step < 20; ++step) {
+      const int to = bar.maximum() / 20 * step + (step % 2) * bar.pageStep();
+      steps.push_back(SecondsOf([&] {
+        bar.setValue(to);
+        Draw(window);
+      }));
+    }
+  }
+  std::printf("%zu of %zu frames shown by the filter\n", window.Model().ShownCount(),
+              window.Model().FrameCount());
+  Report("open", opens, 0.2);
+  Report("sort by Battery 1", sorts, 0.5);
+  Report("sort by raw text", rawSorts, 0.5);
+  Report("filter (two conditions)", filters, 0.3);
+  Report("scroll step", steps, 0.016);
+  return 0;
+}

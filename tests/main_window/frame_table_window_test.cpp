@@ -1,0 +1,159 @@
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+
+#include "chart/chart_explorer.h"
+#include "chart/plot_explorer.h"
+#include "frame_table/frame_table_model.h"
+#include "frame_table/frame_table_window.h"
+#include "window_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+std::string Frames(std::size_t first, std::size_t last) {
+  std::string lines;
+  for (std::size_t k = first; k <= last; ++k) lines += ChatterLine(k) + FrameLine(NumberedFrame(k));
+  return lines;
+}
+
+class FrameTableWindowTest : public WindowTest {
+ protected:
+  FrameTableWindow& OpenTable(std::size_t frames) {
+    Open(WriteLog("pass.txt", Frames(1, frames)));
+    Action("MenuFrameTable")->trigger();
+    FrameTableWindow* table = window_.FrameTable();
+    EXPECT_NE(table, nullptr);
+    EXPECT_TRUE(table->isVisible());
+    return *table;
+  }
+  static int ColumnNamed(FrameTableWindow& table, const QString& name) {
+    const FrameTableModel& model = table.Model();
+    for (int column = 0; column < model.columnCount(); ++column)
+      if (model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == name)
+        return column;
+    ADD_FAILURE() << "no column " << name.toStdString();
+    return 0;
+  }
+  // The frame numbers of the rows shown, in order.
+  static QString Rows(FrameTableWindow& table) {
+    QStringList numbers;
+    for (int row = 0; row < table.Model().rowCount(); ++row)
+      numbers.push_back(QString::number(table.Model().EntryOfRow(row) + 1));
+    return numbers.join(' ');
+  }
+  static int SelectedRow(FrameTableWindow& table) {
+    const QModelIndexList rows = table.Table().selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  }
+  void ApplyFilter(FrameTableWindow& table, const QString& text) {
+    table.FilterField().setText(text);
+    QTest::keyClick(&table.FilterField(), Qt::Key_Return);
+  }
+};
+
+TEST_F(FrameTableWindowTest, ARowChosenIsTheMainWindowsFrameAndBack) {
+  FrameTableWindow& table = OpenTable(12);
+  EXPECT_EQ(Find<QAction>("MenuFrameTable")->text(), "Frame Table");
+  EXPECT_EQ(table.Model().rowCount(), 12);
+  EXPECT_EQ(SelectedRow(table), 0) << "the main window shows frame 1";
+  EXPECT_EQ(table.ShownCount().text(), "12 of 12 frames");
+
+  table.Table().selectRow(4);
+  EXPECT_EQ(Selector()->currentIndex(), 4);
+  EXPECT_EQ(Text("Text2"), "#5/12");
+  EXPECT_EQ(ValueBox(0), "5");
+  EXPECT_EQ(window_.findChild<ChartExplorer*>()->MainChart().MarkedFrame(), 5u);
+
+  table.Table().sortByColumn(0, Qt::DescendingOrder);
+  EXPECT_EQ(SelectedRow(table), 7) << "the frame in hand stays selected after a sort";
+  Selector()->setCurrentIndex(9);
+  EXPECT_EQ(SelectedRow(table), 2);
+  EXPECT_EQ(Selector()->currentIndex(), 9) << "the table's choice is not told back";
+
+  ApplyFilter(table, "Solar Charge <= 6");
+  EXPECT_EQ(SelectedRow(table), -1) << "frame 10 is not shown";
+  Selector()->setCurrentIndex(2);
+  EXPECT_EQ(SelectedRow(table), 3);
+}
+
+TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotApplied) {
+  FrameTableWindow& table = OpenTable(12);
+  ApplyFilter(table, "Solar Charge > 3 and Solar Charge <= 8");
+  EXPECT_EQ(Rows(table), "4 5 6 7 8");
+  EXPECT_EQ(table.ShownCount().text(), "5 of 12 frames");
+  EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
+
+  ApplyFilter(table, "Solar Charge > 3 and Battery 1 < twelve");
+  EXPECT_EQ(table.FilterRefusal().text().toStdString(),
+            "Not applied: a number is needed at \u201Ctwelve\u201D");
+  EXPECT_EQ(Rows(table), "4 5 6 7 8") << "the filter in force stays";
+  ApplyFilter(table, "Solar Charge between 8 and 2");
+  EXPECT_FALSE(table.FilterRefusal().text().isEmpty());
+  EXPECT_EQ(Rows(table), "4 5 6 7 8");
+
+  ApplyFilter(table, "");
+  EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
+  EXPECT_EQ(table.Model().rowCount(), 12);
+}
+
+TEST_F(FrameTableWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsCsv) {
+  FrameTableWindow& table = OpenTable(12);
+  table.Table().sortByColumn(ColumnNamed(table, "Alkaline Battery [V]"), Qt::DescendingOrder);
+  ASSERT_EQ(Rows(table), "8 7 6 5 4 3 12 2 11 1 10 9") << "equal values keep frame order";
+  table.Table().selectionModel()->select(
+      QItemSelection(table.Model().index(1, 0), table.Model().index(2, 0)),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table.activateWindow();
+  table.Table().setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  QGuiApplication::clipboard()->clear();
+  QTest::keySequence(&table.Table(), QKeySequence::Copy);
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_EQ(copied.toStdString(), table.Model().CsvOfRows({1, 2}));
+  const QStringList lines = copied.split("\r\n");
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_TRUE(lines[0].startsWith("frame,"));
+  EXPECT_TRUE(lines[1].startsWith("7,"));
+  EXPECT_TRUE(lines[2].startsWith("6,"));
+}
+
+TEST_F(FrameTableWindowTest, ExportShownRowsWritesTheRowsInTheirOrder) {
+  FrameTableWindow& table = OpenTable(12);
+  table.Table().sortByColumn(0, Qt::DescendingOrder);
+  ApplyFilter(table, "Solar Charge < 4");
+  script_->csvChoices.push_back(PathIn("shown.csv"));
+  table.findChild<QPushButton*>("ExportShownRows")->click();
+  EXPECT_EQ(ReadFile(PathIn("shown.csv")), table.Model().CsvOfRows({0, 1, 2}));
+  EXPECT_EQ(Rows(table), "3 2 1");
+}
+
+TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets) {
+  FrameTableWindow& table = OpenTable(6);
+  table.Table().sortByColumn(0, Qt::DescendingOrder);
+  ApplyFilter(table, "Solar Charge >= 3");
+  ASSERT_EQ(Rows(table), "6 5 4 3");
+  Action("FollowLog")->setChecked(true);
+  QFile log(PathIn("pass.txt"));
+  ASSERT_TRUE(log.open(QIODevice::Append));
+  log.write(QByteArray::fromStdString(Frames(7, 9)));
+  log.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table.Model().FrameCount() == 9; }));
+  EXPECT_EQ(Rows(table), "9 8 7 6 5 4 3");
+  EXPECT_EQ(table.ShownCount().text(), "7 of 9 frames");
+
+  Action("FollowLog")->setChecked(false);
+  Open(WriteLog("other.txt", Frames(1, 4)));
+  EXPECT_EQ(Rows(table), "1 2 3 4");
+  EXPECT_TRUE(table.FilterField().text().isEmpty());
+  EXPECT_EQ(table.Table().horizontalHeader()->sortIndicatorSection(), 0);
+  EXPECT_EQ(table.Table().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(SelectedRow(table), 0);
+}
+
+}  // namespace
+}  // namespace tolvane::testing
