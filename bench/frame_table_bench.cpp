@@ -7,11 +7,14 @@
 //
 //   frame_table_bench [FRAMES] [RUNS]
 
+#include <time.h>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
+
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -40,10 +43,29 @@ FrameStore GeneratedFrames(std::size_t count) {
   return store;
 }
 
-void Report(const char* what, const std::vector<double>& seconds, double goal) {
-  const double median = Median(seconds);
-  std::printf("%-28s %9.1f ms   (goal %6.1f ms)%s\n", what, median * 1e3, goal * 1e3,
-              median <= goal ? "" : "   ABOVE GOAL");
+// Wall time and this thread's processor time: on a busy machine the second shows the work's
+// own cost.
+struct Timing {
+  std::vector<double> wall;
+  std::vector<double> processor;
+};
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void Time(Timing& timing, const std::function<void()>& work) {
+  const double start = ThreadSeconds();
+  timing.wall.push_back(SecondsOf(work));
+  timing.processor.push_back(ThreadSeconds() - start);
+}
+
+void Report(const char* what, const Timing& timing, double goal) {
+  const double wall = Median(timing.wall);
+  std::printf("%-26s %8.1f ms wall %8.1f ms processor   (goal %6.1f ms)%s\n", what, wall * 1e3,
+              Median(timing.processor) * 1e3, goal * 1e3, wall <= goal ? "" : "   above goal");
 }
 
 void Draw(FrameTableWindow& window) {
@@ -63,33 +85,33 @@ int main(int argc, char* argv[]) {
   FrameTableWindow window;
   window.show();
   QCoreApplication::processEvents();
-  std::vector<double> opens, sorts, rawSorts, filters, steps;
+  Timing opens, sorts, rawSorts, filters, steps;
   for (int run = 0; run < runs; ++run) {
-    opens.push_back(SecondsOf([&] {
+    Time(opens, [&] {
       window.SetFrames(&store);
       Draw(window);
-    }));
-    sorts.push_back(SecondsOf([&] {
+    });
+    Time(sorts, [&] {
       window.Table().sortByColumn(3, run % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
       Draw(window);
-    }));
-    rawSorts.push_back(SecondsOf([&] {
+    });
+    Time(rawSorts, [&] {
       window.Table().sortByColumn(window.Model().columnCount() - 1, Qt::AscendingOrder);
       Draw(window);
-    }));
+    });
     window.Table().sortByColumn(3, Qt::DescendingOrder);
-    filters.push_back(SecondsOf([&] {
+    Time(filters, [&] {
       window.ApplyFilterText(
           QStringLiteral("Battery 1 < 12.5 and internal Temp 3 between 20 and 40"));
       Draw(window);
-    }));
+    });
     QScrollBar& bar = *window.Table().verticalScrollBar();
     for (int step = 0; step < 20; ++step) {
       const int to = bar.maximum() / 20 * step + (step % 2) * bar.pageStep();
-      steps.push_back(SecondsOf([&] {
+      Time(steps, [&] {
         bar.setValue(to);
         Draw(window);
-      }));
+      });
     }
   }
   std::printf("%zu of %zu frames shown by the filter\n", window.Model().ShownCount(),
