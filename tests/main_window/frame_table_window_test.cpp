@@ -15,16 +15,10 @@
 namespace tolvane::testing {
 namespace {
 
-std::string Frames(std::size_t first, std::size_t last) {
-  std::string lines;
-  for (std::size_t k = first; k <= last; ++k) lines += ChatterLine(k) + FrameLine(NumberedFrame(k));
-  return lines;
-}
-
 class FrameTableWindowTest : public WindowTest {
  protected:
   FrameTableWindow& OpenTable(std::size_t frames) {
-    Open(WriteLog("pass.txt", Frames(1, frames)));
+    Open(WriteLog("pass.txt", NumberedLog(frames)));
     Action("MenuFrameTable")->trigger();
     FrameTableWindow* table = window_.FrameTable();
     EXPECT_NE(table, nullptr);
@@ -140,14 +134,15 @@ TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets
   Action("FollowLog")->setChecked(true);
   QFile log(PathIn("pass.txt"));
   ASSERT_TRUE(log.open(QIODevice::Append));
-  log.write(QByteArray::fromStdString(Frames(7, 9)));
+  for (std::size_t k = 7; k <= 9; ++k)
+    log.write(QByteArray::fromStdString(FrameLine(NumberedFrame(k))));
   log.close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return table.Model().FrameCount() == 9; }));
   EXPECT_EQ(Rows(table), "9 8 7 6 5 4 3");
   EXPECT_EQ(table.ShownCount().text(), "7 of 9 frames");
 
   Action("FollowLog")->setChecked(false);
-  Open(WriteLog("other.txt", Frames(1, 4)));
+  Open(WriteLog("other.txt", NumberedLog(4)));
   EXPECT_EQ(Rows(table), "1 2 3 4");
   EXPECT_TRUE(table.FilterField().text().isEmpty());
   EXPECT_EQ(table.Table().horizontalHeader()->sortIndicatorSection(), 0);
