@@ -35,12 +35,16 @@ std::uint64_t StatusKey(std::string_view raw, std::size_t byte) {
   return static_cast<unsigned char>(raw[position]);
 }
 
-// The raw text's first eight bytes, big-endian: texts alike in those are told apart by the
-// whole text.
-std::uint64_t RawKey(std::string_view raw) {
+// Eight bytes of the raw text from byte 8 * `word`, big-endian, zeros past its end; the last
+// word ends with the text's length. Texts compare as their words do, one after the other.
+constexpr std::size_t kRawWords = (kFrameTextLength + 1 + 7) / 8;
+std::uint64_t RawKey(std::string_view raw, std::size_t word = 0) {
   std::uint64_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    key = key << 8 | (i < raw.size() ? static_cast<unsigned char>(raw[i]) : 0u);
+  for (std::size_t i = word * 8; i < word * 8 + 8; ++i) {
+    const std::size_t byte = i < raw.size() ? static_cast<unsigned char>(raw[i])
+                                            : (i == kRawWords * 8 - 1 ? raw.size() : 0);
+    key = key << 8 | byte;
+  }
   return key;
 }
 
@@ -134,14 +138,31 @@ void FrameOrder::SortKeyed(const FrameStore& store, std::vector<Keyed>::iterator
   }
   if (from != &*begin) std::copy(from, from + withValue, begin);
   const auto sortedEnd = begin + static_cast<std::ptrdiff_t>(withValue);
-  if (column_.kind != FrameColumn::Kind::Raw) return;
-  for (auto run = begin; run != sortedEnd;) {
-    const auto runEnd =
-        std::find_if(run, sortedEnd, [&](const Keyed& k) { return k.key != run->key; });
-    if (runEnd - run > 1)
-      std::sort(run, runEnd, [&](const Keyed& a, const Keyed& b) { return Before(store, a, b); });
+  if (column_.kind == FrameColumn::Kind::Raw) SortAlikeRawTexts(store, begin, sortedEnd, 1);
+}
+
+// Runs of raw texts alike in their words before `word` are sorted by that word, then by the
+// next within runs still alike; each key is the first word again afterwards.
+void FrameOrder::SortAlikeRawTexts(const FrameStore& store, std::vector<Keyed>::iterator begin,
+                                   std::vector<Keyed>::iterator end, std::size_t word) const {
+  for (auto run = begin; run != end;) {
+    const auto runEnd = std::find_if(run, end, [&](const Keyed& k) { return k.key != run->key; });
+    if (runEnd - run > 1 && word < kRawWords) {
+      for (auto it = run; it != runEnd; ++it) it->key = RawSortKey(store, it->entry, word);
+      std::sort(run, runEnd, [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry < b.entry;
+      });
+      SortAlikeRawTexts(store, run, runEnd, word + 1);
+      for (auto it = run; it != runEnd; ++it) it->key = RawSortKey(store, it->entry, word - 1);
+    }
     run = runEnd;
   }
+}
+
+std::uint64_t FrameOrder::RawSortKey(const FrameStore& store, std::uint32_t entry,
+                                     std::size_t word) const {
+  const std::uint64_t key = RawKey(store.Raw(FrameOfEntry(entry)), word);
+  return direction_ == SortDirection::Descending ? kNoValue - 1 - key : key;
 }
 
 // Keys first, then raw texts alike in their keys by the whole text, then frame order.

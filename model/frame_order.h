@@ -51,6 +51,9 @@ class FrameOrder {
   std::vector<Keyed> KeyedEntries(const FrameStore& store, std::size_t first) const;
   void SortKeyed(const FrameStore& store, std::vector<Keyed>::iterator begin,
                  std::vector<Keyed>::iterator end) const;
+  void SortAlikeRawTexts(const FrameStore& store, std::vector<Keyed>::iterator begin,
+                         std::vector<Keyed>::iterator end, std::size_t word) const;
+  std::uint64_t RawSortKey(const FrameStore& store, std::uint32_t entry, std::size_t word) const;
   bool Before(const FrameStore& store, const Keyed& a, const Keyed& b) const;
 
   FrameColumn column_;
