@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -11,17 +12,56 @@
 
 namespace tolvane {
 
+namespace {
+
+// Each frame's value of `channel` from entry `first` on, with its `passes` byte: `judge` gives
+// whether the value passes, and the byte is kept or cleared (`any`: kept or set).
+template <typename Judge>
+void MarkChannel(const FrameStore& store, std::size_t channel, std::size_t first,
+                 std::vector<std::uint8_t>& passes, bool any, Judge judge) {
+  // A chunk's column at a time: the compiler judges a few values per instruction.
+  for (std::size_t frame = FrameOfEntry(first); frame <= store.FrameCount();) {
+    const std::span<const float> values = store.ValuesFrom(frame, channel);
+    std::uint8_t* const marks = passes.data() + EntryOfFrame(frame);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const auto holds = static_cast<std::uint8_t>(judge(values[i]));
+      marks[i] = any ? marks[i] | holds : marks[i] & holds;
+    }
+    frame += values.size();
+  }
+}
+
+}  // namespace
+
+bool FrameFilter::UsesLimits() const {
+  return std::any_of(conditions_.begin(), conditions_.end(), [](const ChannelCondition& c) {
+    return c.comparison == ChannelCondition::Comparison::OutOfLimits;
+  });
+}
+
 void FrameFilter::Mark(const FrameStore& store, std::size_t first,
-                       std::vector<std::uint8_t>& passes) const {
+                       std::vector<std::uint8_t>& passes, const Limits& limits) const {
   const std::size_t count = store.FrameCount();
   passes.resize(count);
-  std::fill(passes.begin() + static_cast<std::ptrdiff_t>(std::min(first, count)), passes.end(), 1);
+  if (first >= count) return;
+  std::fill(passes.begin() + static_cast<std::ptrdiff_t>(first), passes.end(), 1);
+  std::vector<std::uint8_t> anyOut;
   for (const ChannelCondition& condition : conditions_) {
-    FrameStore::ChannelReader values(store, condition.channel);
-    for (std::size_t entry = first; entry < count; ++entry)
-      passes[entry] = static_cast<std::uint8_t>(
-          passes[entry] &
-          static_cast<std::uint8_t>(condition.Holds(values.Value(FrameOfEntry(entry)))));
+    if (condition.comparison != ChannelCondition::Comparison::OutOfLimits) {
+      MarkChannel(store, condition.channel, first, passes, false,
+                  [&condition](float value) { return condition.Holds(value); });
+      continue;
+    }
+    const bool anyChannel = condition.channel == ChannelCondition::kAnyChannel;
+    if (anyChannel) anyOut.assign(count, 0);
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+      if (!anyChannel && channel != condition.channel) continue;
+      const ChannelBounds bounds(limits[channel]);
+      MarkChannel(store, channel, first, anyChannel ? anyOut : passes, anyChannel,
+                  [&bounds](float value) { return IsOut(bounds.Classify(value)); });
+    }
+    if (anyChannel)
+      for (std::size_t entry = first; entry < count; ++entry) passes[entry] &= anyOut[entry];
   }
 }
 
@@ -68,8 +108,7 @@ class FilterReader {
     std::size_t foundLength = 0;
     const std::size_t at = Offset();
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-      const std::string_view name = Channels()[channel].Name;
-      const std::string_view trimmed = name.substr(0, name.find_last_not_of(' ') + 1);
+      const std::string_view trimmed = ChannelLabel(Channels()[channel]);
       if (trimmed.size() > foundLength && TakeWord(trimmed)) {
         found = channel;
         foundLength = trimmed.size();
@@ -83,6 +122,14 @@ class FilterReader {
       if (close != std::string_view::npos) offset_ = close + 1;
     }
     return found;
+  }
+
+  // "out of limits", the words apart by any blanks.
+  bool TakeOutOfLimits() {
+    const std::size_t at = Offset();
+    if (TakeWord("out") && TakeWord("of") && TakeWord("limits")) return true;
+    offset_ = at;
+    return false;
   }
 
   std::optional<Comparison> TakeComparison() {
@@ -131,16 +178,25 @@ FilterText Refused(ErrorKind kind, std::size_t offset) {
 
 }  // namespace
 
-FilterText ReadFilterText(std::string_view text, char decimalSeparator) {
+FilterText ReadFilterText(std::string_view text, char decimalSeparator, bool limitsSet) {
   FilterReader reader(text, decimalSeparator);
   std::vector<ChannelCondition> conditions;
   while (!reader.AtEnd()) {
     if (!conditions.empty() && !reader.TakeWord("and"))
       return Refused(ErrorKind::Trailing, reader.Offset());
     ChannelCondition condition;
-    const std::optional<std::size_t> channel = reader.TakeChannel();
+    const std::size_t conditionAt = reader.Offset();
+    const bool anyChannel = reader.TakeOutOfLimits();
+    const std::optional<std::size_t> channel =
+        anyChannel ? ChannelCondition::kAnyChannel : reader.TakeChannel();
     if (!channel) return Refused(ErrorKind::NoChannel, reader.Offset());
     condition.channel = *channel;
+    if (anyChannel || reader.TakeOutOfLimits()) {
+      if (!limitsSet) return Refused(ErrorKind::NoLimits, conditionAt);
+      condition.comparison = Comparison::OutOfLimits;
+      conditions.push_back(condition);
+      continue;
+    }
     const std::optional<Comparison> comparison = reader.TakeComparison();
     if (!comparison) return Refused(ErrorKind::NoComparison, reader.Offset());
     condition.comparison = *comparison;

@@ -14,6 +14,13 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr double kRoundsToInfinity = 0x1.ffffffp127;
 }  // namespace
 
+bool AnyBound(const Limits& limits) {
+  return std::any_of(limits.begin(), limits.end(), [](const ChannelLimits& channel) {
+    return std::any_of(channel.bounds.begin(), channel.bounds.end(),
+                       [](const std::optional<float>& bound) { return bound.has_value(); });
+  });
+}
+
 float BoundFromNumber(double number) {
   // A cast of a number beyond the floats is undefined, so those are rounded here.
   const float sign = number < 0 ? -1.0f : 1.0f;

@@ -33,6 +33,9 @@ struct ChannelLimits {
 // The bounds of every channel, by channel number. No bound given: nothing is ever out of limits.
 using Limits = std::array<ChannelLimits, kChannelCount>;
 
+// Whether any channel has a bound: without one no value is ever out of limits.
+bool AnyBound(const Limits& limits);
+
 // A number as written in a limits file, rounded to the nearest 32-bit float (beyond the floats,
 // to an infinity of its sign).
 float BoundFromNumber(double number);

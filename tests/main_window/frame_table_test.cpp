@@ -175,6 +175,8 @@ TEST(FilterTextTest, RefusesImpossibleTextsSayingWhereAndWhy) {
       {"Battery 1 < 1 or Battery 2 > 1", Kind::Trailing, 14},
       {"Battery 1 < 1 and", Kind::NoChannel, 17},
       {"Battery 10 < 1", Kind::NoChannel, 0},
+      {"out of limits", Kind::NoLimits, 0},
+      {"Battery 1 < 1 and Battery 2 out of limits", Kind::NoLimits, 18},
   };
   for (const Case& c : cases) {
     const FilterText read = ReadFilterText(c.text, ',');
@@ -182,6 +184,40 @@ TEST(FilterTextTest, RefusesImpossibleTextsSayingWhereAndWhy) {
     EXPECT_EQ(read.error.offset, c.offset) << c.text;
     EXPECT_TRUE(read.filter.Empty()) << c.text;
   }
+}
+
+// "out of limits" lets through the frames whose channel (any, or the one named) is yellow or
+// red; the rows shown follow the limits as they change.
+TEST_F(FrameTableTest, FiltersFramesOutOfLimitsAsTheLimitsChange) {
+  Limits limits{};
+  limits[1][Bound::YellowLow] = 5;
+  limits[1][Bound::YellowHigh] = 12;
+  limits[0][Bound::RedHigh] = 250;
+  model_.SetLimits(limits);
+  ASSERT_TRUE(model_.LimitsSet());
+  struct Case {
+    const char* text;
+    const char* numbers;
+  };
+  const Case cases[] = {
+      {"out of limits", "1 3 4 5 6"},
+      {"Battery 1 out of limits", "1 4 5 6"},
+      {"solar charge [mA]  OUT  of Limits", "3 4 5 6"},
+      {"Battery 1 out of limits and Solar Charge out of limits", "4 5 6"},
+      {"out of limits and Solar Charge < 350", "1 3"},
+  };
+  for (const Case& c : cases) {
+    const FilterText read = ReadFilterText(c.text, '.', true);
+    ASSERT_EQ(read.error.kind, FilterTextError::Kind::None) << c.text;
+    model_.SetFilter(read.filter);
+    EXPECT_EQ(Numbers(model_).toStdString(), c.numbers) << c.text;
+  }
+  model_.SetLimits({});
+  EXPECT_FALSE(model_.LimitsSet());
+  EXPECT_EQ(model_.rowCount(), 0) << "without limits nothing is out of them";
+  limits[0] = {};
+  model_.SetLimits(limits);
+  EXPECT_EQ(Numbers(model_), "1");
 }
 
 // Frames a followed log gains take their places in the sort and the filter in force, and a

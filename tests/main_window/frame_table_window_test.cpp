@@ -1,15 +1,19 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 #include "chart/chart_explorer.h"
 #include "chart/plot_explorer.h"
 #include "frame_table/frame_table_model.h"
 #include "frame_table/frame_table_window.h"
+#include "model/limits.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -52,7 +56,7 @@ class FrameTableWindowTest : public WindowTest {
 
 TEST_F(FrameTableWindowTest, ARowChosenIsTheMainWindowsFrameAndBack) {
   FrameTableWindow& table = OpenTable(12);
-  EXPECT_EQ(Find<QAction>("MenuFrameTable")->text(), "Frame Table");
+  EXPECT_EQ(Find<QAction>("MenuFrameTable")->text(), "&Frame Table");
   EXPECT_EQ(table.Model().rowCount(), 12);
   EXPECT_EQ(SelectedRow(table), 0) << "the main window shows frame 1";
   EXPECT_EQ(table.ShownCount().text(), "12 of 12 frames");
@@ -148,6 +152,64 @@ TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets
   EXPECT_EQ(table.Table().horizontalHeader()->sortIndicatorSection(), 0);
   EXPECT_EQ(table.Table().horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
   EXPECT_EQ(SelectedRow(table), 0);
+}
+
+// Offered while limits are set, from the button's menu or typed; refused beside the field while
+// none are.
+TEST_F(FrameTableWindowTest, OutOfLimitsIsOfferedWhileLimitsAreSet) {
+  FrameTableWindow& table = OpenTable(12);
+  EXPECT_FALSE(table.OutOfLimitsButton().isEnabled());
+  ApplyFilter(table, "Solar Charge out of limits");
+  EXPECT_EQ(table.FilterRefusal().text().toStdString(),
+            "Not applied: no limits are set for \u201Cout of limits\u201D at \u201CSolar Charge "
+            "out of limits\u201D");
+  EXPECT_EQ(table.Model().rowCount(), 12);
+
+  Limits limits{};
+  limits[0][Bound::YellowHigh] = 9;  // Solar Charge: frames 10 to 12
+  limits[6][Bound::RedLow] = 2;      // internal Temp 3: frame 1
+  table.SetLimits(limits);
+  EXPECT_TRUE(table.OutOfLimitsButton().isEnabled());
+  ApplyFilter(table, "Solar Charge < 11");
+  const QList<QAction*> choices = table.OutOfLimitsButton().menu()->actions();
+  ASSERT_EQ(choices.size(), 13);
+  EXPECT_EQ(choices[0]->text(), "Any Channel");
+  choices[0]->trigger();
+  EXPECT_EQ(table.FilterField().text(), "Solar Charge < 11 and out of limits");
+  EXPECT_EQ(Rows(table), "1 10");
+  EXPECT_EQ(choices[12]->text(), "internal Temp 7");
+  choices[8]->trigger();
+  EXPECT_EQ(table.FilterField().text(),
+            "Solar Charge < 11 and out of limits and internal Temp 3 out of limits");
+  EXPECT_EQ(Rows(table), "1");
+
+  table.SetLimits({});
+  EXPECT_FALSE(table.OutOfLimitsButton().isEnabled());
+  EXPECT_EQ(table.Model().rowCount(), 0);
+  EXPECT_EQ(table.FilterRefusal().text(), "No limits are set: no frame is out of limits");
+  table.SetLimits(limits);
+  EXPECT_EQ(Rows(table), "1");
+  EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
+}
+
+// Named for screen readers; the table takes the focus, Tab goes round the filter's controls and
+// back into the table, and Escape closes the window.
+TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
+  FrameTableWindow& table = OpenTable(3);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  EXPECT_EQ(table.Table().accessibleName(), "Frames");
+  EXPECT_EQ(table.FilterField().accessibleName(), "Filter");
+  EXPECT_EQ(table.ShownCount().accessibleName(), "Frames shown");
+  EXPECT_EQ(table.OutOfLimitsButton().accessibleName(), "Out of Limits");
+  EXPECT_EQ(QApplication::focusWidget(), &table.Table());
+  const QStringList expected = {"FrameFilter", "ExportShownRows", "FrameRows"};
+  for (const QString& name : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+  }
+  EXPECT_EQ(QApplication::focusWidget(), &table.Table());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !table.isVisible(); }));
 }
 
 }  // namespace

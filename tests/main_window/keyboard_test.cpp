@@ -84,8 +84,8 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
       {"MnuFile", {"Open Text File", "Reload", "Export CSV…", "Go to Frame…", "Exit"}},
       {"MnuSettings", {"Write TLM File", "Follow Log"}},
       {"MnuView",
-       {"Chart Window", "Show All Frames", "Jump to Minimum", "Jump to Maximum", "Show Statistics",
-        "Save Picture..."}},
+       {"Chart Window", "Frame Table", "Show All Frames", "Jump to Minimum", "Jump to Maximum",
+        "Show Statistics", "Save Picture..."}},
   };
   for (const auto& m : menus) {
     SCOPED_TRACE(m.menu);

@@ -26,8 +26,8 @@
 #include "form1_layout.h"
 #include "frame_list_model.h"
 #include "frame_navigator.h"
-#include "frame_view_access.h"
 #include "frame_table/frame_table_window.h"
+#include "frame_view_access.h"
 #include "log_document.h"
 #include "log_drop.h"
 #include "model/frame_list.h"
@@ -189,7 +189,7 @@ void Form1::BuildMenus() {
   QAction* chartWindow = view->addAction(QStringLiteral("&Chart Window"));
   chartWindow->setObjectName(QStringLiteral("MenuChartWindow"));
   connect(chartWindow, &QAction::triggered, this, [this] { chartExplorer_->OpenChartWindow(); });
-  QAction* frameTable = view->addAction(QStringLiteral("Frame Table"));
+  QAction* frameTable = view->addAction(QStringLiteral("&Frame Table"));
   frameTable->setObjectName(QStringLiteral("MenuFrameTable"));
   connect(frameTable, &QAction::triggered, this, &Form1::OpenFrameTable);
 

@@ -99,7 +99,7 @@ void FrameTableModel::FramesAdded(std::size_t firstEntry) {
 
 void FrameTableModel::TakeIn(std::size_t firstEntry) {
   if (order_) order_->Update(*store_, firstEntry);
-  if (!filter_.Empty()) filter_.Mark(*store_, firstEntry, passes_);
+  if (!filter_.Empty()) filter_.Mark(*store_, firstEntry, passes_, limits_);
   CollectRows();
 }
 
@@ -123,10 +123,16 @@ void FrameTableModel::SetFilter(FrameFilter filter) {
   beginResetModel();
   filter_ = std::move(filter);
   passes_.clear();
-  if (!filter_.Empty() && store_ != nullptr) filter_.Mark(*store_, 0, passes_);
+  if (!filter_.Empty() && store_ != nullptr) filter_.Mark(*store_, 0, passes_, limits_);
   CollectRows();
   endResetModel();
   emit rowsShownChanged();
+}
+
+void FrameTableModel::SetLimits(const Limits& limits) {
+  limits_ = limits;
+  limitsSet_ = AnyBound(limits);
+  if (filter_.UsesLimits()) SetFilter(std::move(filter_));
 }
 
 void FrameTableModel::CollectRows() {

@@ -37,6 +37,10 @@ class FrameTableModel : public QAbstractTableModel {
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
   // Shows only the frames `filter` lets through; an empty filter shows every frame.
   void SetFilter(FrameFilter filter);
+  // The limits "out of limits" is judged by; a filter in force that uses them is applied anew.
+  void SetLimits(const Limits& limits);
+  bool LimitsSet() const { return limitsSet_; }
+  bool FilterUsesLimits() const { return filter_.UsesLimits(); }
 
   std::size_t FrameCount() const;
   std::size_t ShownCount() const;
@@ -71,6 +75,8 @@ class FrameTableModel : public QAbstractTableModel {
   bool hasTimes_ = false;
   std::optional<FrameOrder> order_;
   FrameFilter filter_;
+  Limits limits_{};
+  bool limitsSet_ = false;
   std::vector<std::uint8_t> passes_;  // per entry, while a filter is in force
   std::vector<std::uint32_t> rows_;   // the entry of each row, unless Identity()
   std::vector<QString> headers_;

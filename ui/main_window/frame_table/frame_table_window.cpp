@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "frame_table_model.h"
+#include "model/channel_table.h"
 #include "model/frame_list.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
@@ -28,7 +30,8 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
       table_(new QTableView(this)),
       filterField_(new QLineEdit(this)),
       refusal_(new QLabel(this)),
-      count_(new QLabel(this)) {
+      count_(new QLabel(this)),
+      outOfLimits_(new QToolButton(this)) {
   setWindowTitle(QStringLiteral("Frame Table"));
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
@@ -46,9 +49,13 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   exportRows->setObjectName(QStringLiteral("ExportShownRows"));
   connect(exportRows, &QPushButton::clicked, this, &FrameTableWindow::exportShownRowsRequested);
 
+  BuildOutOfLimitsMenu();
+
+  auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
   auto* filterRow = new QHBoxLayout;
-  filterRow->addWidget(new QLabel(QStringLiteral("Filter:"), this));
+  filterRow->addWidget(filterLabel);
   filterRow->addWidget(filterField_, 3);
+  filterRow->addWidget(outOfLimits_);
   filterRow->addWidget(refusal_, 2);
   filterRow->addWidget(count_);
   filterRow->addWidget(exportRows);
@@ -56,6 +63,7 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   layout->addLayout(filterRow);
   layout->addWidget(table_);
 
+  table_->setObjectName(QStringLiteral("FrameRows"));
   table_->setModel(model_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -67,7 +75,11 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Tab leaves the table for the filter rather than walking its cells.
+  table_->setTabKeyNavigation(false);
   BuildActions();
+  NameForScreenReaders(filterLabel, exportRows);
+  table_->setFocus();
 
   connect(filterField_, &QLineEdit::returnPressed, this,
           [this] { ApplyFilterText(filterField_->text()); });
@@ -91,6 +103,50 @@ void FrameTableWindow::BuildActions() {
   auto* exportRows = new QAction(QString::fromUtf8("Export Shown Rows\u2026"), table_);
   connect(exportRows, &QAction::triggered, this, &FrameTableWindow::exportShownRowsRequested);
   table_->addAction(exportRows);
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
+}
+
+// "Out of limits" for any channel or one, offered while limits are set.
+void FrameTableWindow::BuildOutOfLimitsMenu() {
+  outOfLimits_->setObjectName(QStringLiteral("OutOfLimits"));
+  outOfLimits_->setText(QStringLiteral("Out of &Limits"));
+  outOfLimits_->setPopupMode(QToolButton::InstantPopup);
+  outOfLimits_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  outOfLimits_->setEnabled(false);
+  auto* menu = new QMenu(outOfLimits_);
+  connect(menu->addAction(QStringLiteral("Any Channel")), &QAction::triggered, this,
+          [this] { AddCondition(QStringLiteral("out of limits")); });
+  menu->addSeparator();
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    const std::string_view label = ChannelLabel(Channels()[channel]);
+    const QString name = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    connect(menu->addAction(name), &QAction::triggered, this,
+            [this, name] { AddCondition(name + QStringLiteral(" out of limits")); });
+  }
+  outOfLimits_->setMenu(menu);
+}
+
+void FrameTableWindow::NameForScreenReaders(QLabel* filterLabel, QWidget* exportRows) {
+  filterLabel->setBuddy(filterField_);
+  filterField_->setAccessibleName(QStringLiteral("Filter"));
+  filterField_->setAccessibleDescription(QString::fromUtf8(
+      "Conditions joined by and: a channel, <, ≤, =, ≥, > or between and a value, or "
+      "out of limits when limits are set; Enter applies"));
+  refusal_->setAccessibleName(QStringLiteral("Filter refused"));
+  count_->setAccessibleName(QStringLiteral("Frames shown"));
+  outOfLimits_->setAccessibleName(QStringLiteral("Out of Limits"));
+  outOfLimits_->setAccessibleDescription(
+      QStringLiteral("Adds the frames out of limits to the filter, for any channel or one"));
+  exportRows->setAccessibleName(QStringLiteral("Export Shown Rows"));
+  table_->setAccessibleName(QStringLiteral("Frames"));
+  table_->setAccessibleDescription(
+      QStringLiteral("A row per frame; a header's click sorts, Ctrl+C copies the rows chosen"));
+  setTabOrder(filterField_, outOfLimits_);
+  setTabOrder(outOfLimits_, exportRows);
+  setTabOrder(exportRows, table_);
 }
 
 void FrameTableWindow::SetDecimalSeparator(char separator) {
@@ -135,6 +191,25 @@ void FrameTableWindow::SelectRowOf(std::size_t frame) {
   following_ = false;
 }
 
+void FrameTableWindow::SetLimits(const Limits& limits) {
+  model_->SetLimits(limits);
+  outOfLimits_->setEnabled(model_->LimitsSet());
+  ShowLimitsNote();
+}
+
+void FrameTableWindow::ShowLimitsNote() {
+  if (!model_->FilterUsesLimits()) return;
+  refusal_->setText(model_->LimitsSet()
+                        ? QString()
+                        : QStringLiteral("No limits are set: no frame is out of limits"));
+}
+
+void FrameTableWindow::AddCondition(const QString& condition) {
+  const QString text = filterField_->text().trimmed();
+  filterField_->setText(text.isEmpty() ? condition : text + QStringLiteral(" and ") + condition);
+  ApplyFilterText(filterField_->text());
+}
+
 void FrameTableWindow::OnCurrentRowChanged(int row) {
   if (following_ || row < 0) return;
   frame_ = FrameOfEntry(model_->EntryOfRow(row));
@@ -142,7 +217,7 @@ void FrameTableWindow::OnCurrentRowChanged(int row) {
 }
 
 bool FrameTableWindow::ApplyFilterText(const QString& text) {
-  const FilterText read = ReadFilterText(text.toStdString(), separator_);
+  const FilterText read = ReadFilterText(text.toStdString(), separator_, model_->LimitsSet());
   if (read.error.kind != FilterTextError::Kind::None) {
     refusal_->setText(RefusalText(text, read.error));
     return false;
@@ -163,7 +238,8 @@ QString FrameTableWindow::RefusalText(const QString& text, const FilterTextError
     case Kind::NoChannel:
       return QStringLiteral("Not applied: a channel's name is needed %1").arg(at);
     case Kind::NoComparison:
-      return QString::fromUtf8("Not applied: <, \u2264, =, \u2265, > or between is needed %1")
+      return QString::fromUtf8(
+                 "Not applied: <, \u2264, =, \u2265, >, between or out of limits is needed %1")
           .arg(at);
     case Kind::NotANumber:
       return QStringLiteral("Not applied: a number is needed %1").arg(at);
@@ -177,6 +253,9 @@ QString FrameTableWindow::RefusalText(const QString& text, const FilterTextError
           .arg(at);
     case Kind::Trailing:
       return QString::fromUtf8("Not applied: \u201Cand\u201D and a condition are needed %1")
+          .arg(at);
+    case Kind::NoLimits:
+      return QString::fromUtf8("Not applied: no limits are set for \u201Cout of limits\u201D %1")
           .arg(at);
     case Kind::None:
       break;

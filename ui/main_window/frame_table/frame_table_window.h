@@ -6,10 +6,12 @@
 
 #include "model/frame_filter.h"
 #include "model/frame_store.h"
+#include "model/limits.h"
 
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QToolButton;
 
 namespace tolvane {
 
@@ -18,7 +20,8 @@ class FrameTableModel;
 // A separate, resizable window with the open log's frames as a table (FrameTableModel): sorted
 // by a click on a column's header, filtered by conditions typed above it, rows copied as CSV
 // (Ctrl+C) or the rows shown written to a CSV file. Choosing a row tells the main window
-// (frameChosen); the main window's frame is selected and scrolled to (ShowFrame).
+// (frameChosen); the main window's frame is selected and scrolled to (ShowFrame). With limits
+// set, the filter offers "out of limits"; Escape closes the window.
 class FrameTableWindow : public QWidget {
   Q_OBJECT
 
@@ -32,6 +35,9 @@ class FrameTableWindow : public QWidget {
   void FramesAdded(std::size_t firstFrame);
   // The main window shows frame `frame`: its row is selected and scrolled to, when shown.
   void ShowFrame(std::size_t frame);
+  // The limits "out of limits" is judged by; with no bound set it is not offered, and a filter
+  // in force that asks for it lets no frame through until limits are set again.
+  void SetLimits(const Limits& limits);
 
   // Applies the filter text, or refuses it beside the field and keeps the filter in force.
   bool ApplyFilterText(const QString& text);
@@ -45,6 +51,7 @@ class FrameTableWindow : public QWidget {
   QLineEdit& FilterField() const { return *filterField_; }
   QLabel& FilterRefusal() const { return *refusal_; }
   QLabel& ShownCount() const { return *count_; }
+  QToolButton& OutOfLimitsButton() const { return *outOfLimits_; }
 
  signals:
   void frameChosen(std::size_t frame);
@@ -52,6 +59,11 @@ class FrameTableWindow : public QWidget {
 
  private:
   void BuildActions();
+  void BuildOutOfLimitsMenu();
+  void NameForScreenReaders(QLabel* filterLabel, QWidget* exportRows);
+  // Adds `condition` to the filter text with "and" and applies it.
+  void AddCondition(const QString& condition);
+  void ShowLimitsNote();
   void OnCurrentRowChanged(int row);
   void SelectRowOf(std::size_t frame);
   void ShowCount();
@@ -62,6 +74,7 @@ class FrameTableWindow : public QWidget {
   QLineEdit* filterField_;
   QLabel* refusal_;
   QLabel* count_;
+  QToolButton* outOfLimits_;
   char separator_ = '.';
   std::optional<std::size_t> frame_;  // the frame chosen here or shown by the main window
   bool following_ = false;            // selecting the main window's frame: not told back
