@@ -1,8 +1,10 @@
 // Times the frame table on a store of generated frames (1.5 million by default), each figure
 // the median of several runs, printed beside its goal:
 //   open:        the table shown on every frame and drawn on the screen;
-//   sort:        a click's sort by a channel (Battery 1), and by the raw text;
-//   filter:      two conditions applied over every frame, with a sort in force;
+//   sort:        a click's sort by each kind of column: the frame (descending), the time, a
+//                channel (Battery 1), a status byte and the raw text;
+//   filter:      two conditions applied over every frame, with a sort in force, and frames out
+//                of limits on any channel;
 //   scroll step: a page down redrawn, anywhere in the sorted and filtered table.
 //
 //   frame_table_bench [FRAMES] [RUNS]
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "frame_table/frame_table_window.h"
 #include "model/frame_record.h"
 #include "model/frame_store.h"
+#include "model/limits.h"
 #include "random_frame.h"
 
 namespace {
@@ -64,7 +68,7 @@ void Time(Timing& timing, const std::function<void()>& work) {
 
 void Report(const char* what, const Timing& timing, double goal) {
   const double wall = Median(timing.wall);
-  std::printf("%-26s %8.1f ms wall %8.1f ms processor   (goal %6.1f ms)%s\n", what, wall * 1e3,
+  std::printf("%-28s %8.1f ms wall %8.1f ms processor   (goal %6.1f ms)%s\n", what, wall * 1e3,
               Median(timing.processor) * 1e3, goal * 1e3, wall <= goal ? "" : "   above goal");
 }
 
@@ -85,21 +89,41 @@ int main(int argc, char* argv[]) {
   FrameTableWindow window;
   window.show();
   QCoreApplication::processEvents();
-  Timing opens, sorts, rawSorts, filters, steps;
+  tolvane::Limits limits{};
+  limits[1][tolvane::Bound::YellowLow] = 11.5f;
+  limits[1][tolvane::Bound::RedHigh] = 14.5f;
+  limits[6][tolvane::Bound::YellowHigh] = 45;
+  window.SetLimits(limits);
+  const int rawColumn = window.Model().columnCount() - 1;
+  const struct {
+    const char* name;
+    int column;
+    Qt::SortOrder order;
+  } sortColumns[] = {
+      {"sort by frame, descending", 0, Qt::DescendingOrder},
+      {"sort by time, descending", 1, Qt::DescendingOrder},
+      {"sort by Battery 1", 3, Qt::AscendingOrder},
+      {"sort by status 1", 13, Qt::AscendingOrder},
+      {"sort by raw text", rawColumn, Qt::AscendingOrder},
+  };
+  std::vector<Timing> sorts(std::size(sortColumns));
+  Timing opens, filters, limitFilters, steps;
   for (int run = 0; run < runs; ++run) {
     Time(opens, [&] {
       window.SetFrames(&store);
       Draw(window);
     });
-    Time(sorts, [&] {
-      window.Table().sortByColumn(3, run % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-      Draw(window);
-    });
-    Time(rawSorts, [&] {
-      window.Table().sortByColumn(window.Model().columnCount() - 1, Qt::AscendingOrder);
-      Draw(window);
-    });
+    for (std::size_t k = 0; k < std::size(sortColumns); ++k) {
+      Time(sorts[k], [&] {
+        window.Table().sortByColumn(sortColumns[k].column, sortColumns[k].order);
+        Draw(window);
+      });
+    }
     window.Table().sortByColumn(3, Qt::DescendingOrder);
+    Time(limitFilters, [&] {
+      window.ApplyFilterText(QStringLiteral("out of limits"));
+      Draw(window);
+    });
     Time(filters, [&] {
       window.ApplyFilterText(
           QStringLiteral("Battery 1 < 12.5 and internal Temp 3 between 20 and 40"));
@@ -117,9 +141,10 @@ int main(int argc, char* argv[]) {
   std::printf("%zu of %zu frames shown by the filter\n", window.Model().ShownCount(),
               window.Model().FrameCount());
   Report("open", opens, 0.2);
-  Report("sort by Battery 1", sorts, 0.5);
-  Report("sort by raw text", rawSorts, 0.5);
+  for (std::size_t k = 0; k < std::size(sortColumns); ++k)
+    Report(sortColumns[k].name, sorts[k], 0.5);
   Report("filter (two conditions)", filters, 0.3);
+  Report("filter (out of limits)", limitFilters, 0.3);
   Report("scroll step", steps, 0.016);
   return 0;
 }

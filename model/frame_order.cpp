@@ -51,13 +51,13 @@ std::uint64_t RawKey(std::string_view raw, std::size_t word = 0) {
 }  // namespace
 
 void FrameOrder::Sort(const FrameStore& store) {
-  sorted_ = KeyedEntries(store, 0);
+  sorted_ = Keys(store, 0);
   SortKeyed(store, sorted_.begin(), sorted_.end());
 }
 
 void FrameOrder::Update(const FrameStore& store, std::size_t first) {
   std::erase_if(sorted_, [first](const Keyed& keyed) { return keyed.entry >= first; });
-  std::vector<Keyed> added = KeyedEntries(store, first);
+  KeyedEntries added = Keys(store, first);
   SortKeyed(store, added.begin(), added.end());
   const auto middle = static_cast<std::ptrdiff_t>(sorted_.size());
   sorted_.insert(sorted_.end(), added.begin(), added.end());
@@ -65,10 +65,9 @@ void FrameOrder::Update(const FrameStore& store, std::size_t first) {
                      [&](const Keyed& a, const Keyed& b) { return Before(store, a, b); });
 }
 
-std::vector<FrameOrder::Keyed> FrameOrder::KeyedEntries(const FrameStore& store,
-                                                        std::size_t first) const {
+FrameOrder::KeyedEntries FrameOrder::Keys(const FrameStore& store, std::size_t first) const {
   const std::size_t count = store.FrameCount();
-  std::vector<Keyed> keyed;
+  KeyedEntries keyed;
   keyed.reserve(count > first ? count - first : 0);
   FrameStore::ChannelReader values(store, column_.index);
   for (std::size_t entry = first; entry < count; ++entry) {
@@ -100,11 +99,11 @@ std::vector<FrameOrder::Keyed> FrameOrder::KeyedEntries(const FrameStore& store,
 // set apart, the others sorted by the bits in which their keys differ, 11 at a time, least
 // significant first (each pass keeps the order of equal digits, so equal keys keep frame order),
 // then raw texts alike in their keys by the whole text.
-void FrameOrder::SortKeyed(const FrameStore& store, std::vector<Keyed>::iterator begin,
-                           std::vector<Keyed>::iterator end) const {
+void FrameOrder::SortKeyed(const FrameStore& store, KeyedEntries::iterator begin,
+                           KeyedEntries::iterator end) const {
   const std::size_t count = static_cast<std::size_t>(end - begin);
   if (count == 0) return;
-  std::vector<Keyed> spare(count);
+  KeyedEntries spare(count);
   std::size_t withValue = 0;
   std::uint64_t anyBits = 0;
   std::uint64_t allBits = ~std::uint64_t{0};
@@ -143,8 +142,8 @@ void FrameOrder::SortKeyed(const FrameStore& store, std::vector<Keyed>::iterator
 
 // Runs of raw texts alike in their words before `word` are sorted by that word, then by the
 // next within runs still alike; each key is the first word again afterwards.
-void FrameOrder::SortAlikeRawTexts(const FrameStore& store, std::vector<Keyed>::iterator begin,
-                                   std::vector<Keyed>::iterator end, std::size_t word) const {
+void FrameOrder::SortAlikeRawTexts(const FrameStore& store, KeyedEntries::iterator begin,
+                                   KeyedEntries::iterator end, std::size_t word) const {
   for (auto run = begin; run != end;) {
     const auto runEnd = std::find_if(run, end, [&](const Keyed& k) { return k.key != run->key; });
     if (runEnd - run > 1 && word < kRawWords) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame_store.h"
+#include "huge_pages.h"
 
 namespace tolvane {
 
@@ -48,17 +49,19 @@ class FrameOrder {
     std::uint64_t key;
     std::uint32_t entry;
   };
-  std::vector<Keyed> KeyedEntries(const FrameStore& store, std::size_t first) const;
-  void SortKeyed(const FrameStore& store, std::vector<Keyed>::iterator begin,
-                 std::vector<Keyed>::iterator end) const;
-  void SortAlikeRawTexts(const FrameStore& store, std::vector<Keyed>::iterator begin,
-                         std::vector<Keyed>::iterator end, std::size_t word) const;
+  // Tens of megabytes for a big log, filled at once.
+  using KeyedEntries = std::vector<Keyed, HugePageAllocator<Keyed>>;
+  KeyedEntries Keys(const FrameStore& store, std::size_t first) const;
+  void SortKeyed(const FrameStore& store, KeyedEntries::iterator begin,
+                 KeyedEntries::iterator end) const;
+  void SortAlikeRawTexts(const FrameStore& store, KeyedEntries::iterator begin,
+                         KeyedEntries::iterator end, std::size_t word) const;
   std::uint64_t RawSortKey(const FrameStore& store, std::uint32_t entry, std::size_t word) const;
   bool Before(const FrameStore& store, const Keyed& a, const Keyed& b) const;
 
   FrameColumn column_;
   SortDirection direction_;
-  std::vector<Keyed> sorted_;
+  KeyedEntries sorted_;
 };
 
 }  // namespace tolvane

@@ -1,13 +1,12 @@
 #include "frame_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
 
+#include "huge_pages.h"
 #include "text_forms.h"
 
 namespace tolvane {
@@ -16,53 +15,17 @@ std::string FrameList::operator[](std::size_t index) const {
   return FrameNumberText(FrameOfEntry(index));
 }
 
+static_assert(FrameStore::kChunkBytes == kHugePageBytes);
+
 void FrameStore::ChunkFree::operator()(char* chunk) const {
-  ::munmap(chunk, kChunkBytes);
+  UnmapHugePages(chunk, kChunkBytes);
 }
-
-namespace {
-
-void* MapChunkBytes(std::size_t bytes) {
-  void* const memory =
-      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return memory == MAP_FAILED ? nullptr : memory;
-}
-
-bool IsChunkAligned(const void* memory) {
-  return reinterpret_cast<std::uintptr_t>(memory) % FrameStore::kChunkBytes == 0;
-}
-
-// Twice the bytes, then the aligned chunk inside kept and the rest given back: an aligned chunk
-// that reserves no more than it holds.
-void* MapAlignedChunk() {
-  constexpr std::size_t kBytes = FrameStore::kChunkBytes;
-  char* const wide = static_cast<char*>(MapChunkBytes(2 * kBytes));
-  if (wide == nullptr) return nullptr;
-  const std::size_t lead = (kBytes - reinterpret_cast<std::uintptr_t>(wide) % kBytes) % kBytes;
-  if (lead > 0) ::munmap(wide, lead);
-  ::munmap(wide + lead + kBytes, kBytes - lead);
-  return wide + lead;
-}
-
-}  // namespace
 
 // A chunk is mapped on its own, aligned to its size so that it can be one huge page. Frames are
-// plain values, so the raw memory holds them as soon as they are written; nothing is cleared in
-// advance. The system usually places one chunk right after another, so the plain mapping is
-// mostly aligned already; only when it is not is a wider one taken and trimmed, and when that
-// does not fit under an address-space limit, the chunk stays unaligned.
+// plain values, so the raw memory holds them as soon as they are written.
 FrameStore::Chunk FrameStore::AllocateChunk() {
-  void* memory = MapChunkBytes(kChunkBytes);
+  void* const memory = MapHugePages(kChunkBytes);
   if (memory == nullptr) throw std::bad_alloc();
-  if (!IsChunkAligned(memory)) {
-    if (void* const aligned = MapAlignedChunk()) {
-      ::munmap(memory, kChunkBytes);
-      memory = aligned;
-    }
-  }
-#ifdef MADV_HUGEPAGE
-  ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);
-#endif
   return Chunk(static_cast<char*>(memory));
 }
 
