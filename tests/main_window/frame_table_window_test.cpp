@@ -193,7 +193,7 @@ TEST_F(FrameTableWindowTest, OutOfLimitsIsOfferedWhileLimitsAreSet) {
 }
 
 // Named for screen readers; the table takes the focus, Tab goes round the filter's controls and
-// back into the table, and Escape closes the window.
+// back into the table, Alt+F goes to the filter, and Escape closes the window.
 TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
   FrameTableWindow& table = OpenTable(3);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
@@ -208,6 +208,8 @@ TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
   }
   EXPECT_EQ(QApplication::focusWidget(), &table.Table());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), &table.FilterField());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !table.isVisible(); }));
 }
