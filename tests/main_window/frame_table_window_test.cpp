@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -77,6 +78,15 @@ TEST_F(FrameTableWindowTest, ARowChosenIsTheMainWindowsFrameAndBack) {
   EXPECT_EQ(SelectedRow(table), -1) << "frame 10 is not shown";
   Selector()->setCurrentIndex(2);
   EXPECT_EQ(SelectedRow(table), 3);
+}
+
+TEST_F(FrameTableWindowTest, RowsWithoutTheFrameInHandAreShownFromTheTop) {
+  FrameTableWindow& table = OpenTable(300);
+  Selector()->setCurrentIndex(249);
+  const QScrollBar& bar = *table.Table().verticalScrollBar();
+  ASSERT_GT(bar.value(), 0);
+  ApplyFilter(table, "Solar Charge < 200");
+  EXPECT_EQ(bar.value(), 0);
 }
 
 TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotApplied) {

@@ -86,9 +86,10 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { OnCurrentRowChanged(current.row()); });
   connect(model_, &FrameTableModel::rowsShownChanged, this, &FrameTableWindow::ShowCount);
-  // A sort or a filter shows other rows: the frame in hand stays selected and in view.
+  // A sort or a filter shows other rows: the frame in hand stays selected and in view, and
+  // without it the rows are shown from the top.
   connect(model_, &FrameTableModel::modelReset, this, [this] {
-    if (frame_) SelectRowOf(*frame_);
+    if (!frame_ || !SelectRowOf(*frame_)) table_->scrollToTop();
   });
   ShowCount();
 }
@@ -177,7 +178,7 @@ void FrameTableWindow::ShowFrame(std::size_t frame) {
   SelectRowOf(frame);
 }
 
-void FrameTableWindow::SelectRowOf(std::size_t frame) {
+bool FrameTableWindow::SelectRowOf(std::size_t frame) {
   const std::optional<int> row = model_->RowOfEntry(EntryOfFrame(frame));
   following_ = true;
   if (row) {
@@ -189,6 +190,7 @@ void FrameTableWindow::SelectRowOf(std::size_t frame) {
     table_->selectionModel()->clearSelection();
   }
   following_ = false;
+  return row.has_value();
 }
 
 void FrameTableWindow::SetLimits(const Limits& limits) {

@@ -65,7 +65,8 @@ class FrameTableWindow : public QWidget {
   void AddCondition(const QString& condition);
   void ShowLimitsNote();
   void OnCurrentRowChanged(int row);
-  void SelectRowOf(std::size_t frame);
+  // Whether the frame is shown, and then selected and scrolled to.
+  bool SelectRowOf(std::size_t frame);
   void ShowCount();
   QString RefusalText(const QString& text, const FilterTextError& error) const;
 
