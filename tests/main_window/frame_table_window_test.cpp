@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QToolButton>
 
 #include "chart/chart_explorer.h"
 #include "chart/plot_explorer.h"

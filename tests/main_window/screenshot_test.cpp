@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 
 #include "chart/chart_explorer.h"
 #include "chart/chart_window.h"
 #include "chart/plot_explorer.h"
 #include "chart_mouse.h"
+#include "frame_table/frame_table_window.h"
+#include "scan/limits_file.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -70,6 +74,20 @@ TEST_F(ScreenshotTest, SaveScreenshotOfTheChartWindow) {
   const QString target = qEnvironmentVariable("TOLVANE_CHART_SHOT",
                                               QT_TESTCASE_SOURCEDIR "/../../docs/chart-window.png");
   EXPECT_TRUE(chartWindow->grab().save(target));
+}
+
+TEST_F(ScreenshotTest, SaveScreenshotOfTheFrameTableOutOfLimits) {
+  OpenSample();
+  Action("MenuFrameTable")->trigger();
+  FrameTableWindow* table = window_.FrameTable();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+  table->resize(1180, 420);
+  const LimitsFileResult limits =
+      ReadLimitsFile(QT_TESTCASE_SOURCEDIR "/../../samples/limits.toml");
+  ASSERT_FALSE(limits.error);
+  table->SetLimits(limits.limits);
+  table->OutOfLimitsButton().menu()->actions()[3]->trigger();  // Battery 1
+  EXPECT_TRUE(table->grab().save(ShotPath("tolvane-frame-table-limits.png")));
 }
 
 TEST_F(ScreenshotTest, SaveScreenshotOfAZoomedBigLog) {

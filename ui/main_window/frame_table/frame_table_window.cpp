@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -31,7 +30,7 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
       filterField_(new QLineEdit(this)),
       refusal_(new QLabel(this)),
       count_(new QLabel(this)),
-      outOfLimits_(new QToolButton(this)) {
+      outOfLimits_(new QPushButton(this)) {
   setWindowTitle(QStringLiteral("Frame Table"));
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
@@ -114,8 +113,6 @@ void FrameTableWindow::BuildActions() {
 void FrameTableWindow::BuildOutOfLimitsMenu() {
   outOfLimits_->setObjectName(QStringLiteral("OutOfLimits"));
   outOfLimits_->setText(QStringLiteral("Out of &Limits"));
-  outOfLimits_->setPopupMode(QToolButton::InstantPopup);
-  outOfLimits_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   outOfLimits_->setEnabled(false);
   auto* menu = new QMenu(outOfLimits_);
   connect(menu->addAction(QStringLiteral("Any Channel")), &QAction::triggered, this,

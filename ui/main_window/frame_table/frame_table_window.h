@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QTableView;
-class QToolButton;
+class QPushButton;
 
 namespace tolvane {
 
@@ -51,7 +51,7 @@ class FrameTableWindow : public QWidget {
   QLineEdit& FilterField() const { return *filterField_; }
   QLabel& FilterRefusal() const { return *refusal_; }
   QLabel& ShownCount() const { return *count_; }
-  QToolButton& OutOfLimitsButton() const { return *outOfLimits_; }
+  QPushButton& OutOfLimitsButton() const { return *outOfLimits_; }
 
  signals:
   void frameChosen(std::size_t frame);
@@ -75,7 +75,7 @@ class FrameTableWindow : public QWidget {
   QLineEdit* filterField_;
   QLabel* refusal_;
   QLabel* count_;
-  QToolButton* outOfLimits_;
+  QPushButton* outOfLimits_;
   char separator_ = '.';
   std::optional<std::size_t> frame_;  // the frame chosen here or shown by the main window
   bool following_ = false;            // selecting the main window's frame: not told back
