@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,12 +128,24 @@ TEST_F(FrameTableTest, SortsEveryColumnKindStablyWithMissingValuesLast) {
   }
 }
 
+// A filter text and the frames it shows.
+struct FilterCase {
+  const char* text;
+  const char* numbers;
+};
+
+// Applies each text, read with the model's limits, and compares the frames shown.
+void ExpectFramesShown(FrameTableModel& model, std::span<const FilterCase> cases, char separator) {
+  for (const FilterCase& c : cases) {
+    const FilterText read = ReadFilterText(c.text, separator, model.LimitsSet());
+    ASSERT_EQ(read.error.kind, FilterTextError::Kind::None) << c.text;
+    model.SetFilter(read.filter);
+    EXPECT_EQ(Numbers(model).toStdString(), c.numbers) << c.text;
+  }
+}
+
 TEST(FilterTextTest, ReadsEachComparisonJoinedByAnd) {
-  struct Case {
-    const char* text;
-    const char* numbers;
-  };
-  const Case cases[] = {
+  const FilterCase cases[] = {
       {"", "1 2 3 4 5 6"},
       {"Battery 1 < 12,5", "3 5 6"},
       {"battery 1 <= 11", "3 5 6"},
@@ -148,12 +161,7 @@ TEST(FilterTextTest, ReadsEachComparisonJoinedByAnd) {
   const FrameStore store = Store(kFrames);
   FrameTableModel model;
   model.SetFrames(&store);
-  for (const Case& c : cases) {
-    const FilterText read = ReadFilterText(c.text, ',');
-    ASSERT_EQ(read.error.kind, FilterTextError::Kind::None) << c.text;
-    model.SetFilter(read.filter);
-    EXPECT_EQ(Numbers(model).toStdString(), c.numbers) << c.text;
-  }
+  ExpectFramesShown(model, cases, ',');
 }
 
 TEST(FilterTextTest, RefusesImpossibleTextsSayingWhereAndWhy) {
@@ -195,23 +203,14 @@ TEST_F(FrameTableTest, FiltersFramesOutOfLimitsAsTheLimitsChange) {
   limits[0][Bound::RedHigh] = 250;
   model_.SetLimits(limits);
   ASSERT_TRUE(model_.LimitsSet());
-  struct Case {
-    const char* text;
-    const char* numbers;
-  };
-  const Case cases[] = {
+  const FilterCase cases[] = {
       {"out of limits", "1 3 4 5 6"},
       {"Battery 1 out of limits", "1 4 5 6"},
       {"solar charge [mA]  OUT  of Limits", "3 4 5 6"},
       {"Battery 1 out of limits and Solar Charge out of limits", "4 5 6"},
       {"out of limits and Solar Charge < 350", "1 3"},
   };
-  for (const Case& c : cases) {
-    const FilterText read = ReadFilterText(c.text, '.', true);
-    ASSERT_EQ(read.error.kind, FilterTextError::Kind::None) << c.text;
-    model_.SetFilter(read.filter);
-    EXPECT_EQ(Numbers(model_).toStdString(), c.numbers) << c.text;
-  }
+  ExpectFramesShown(model_, cases, '.');
   model_.SetLimits({});
   EXPECT_FALSE(model_.LimitsSet());
   EXPECT_EQ(model_.rowCount(), 0) << "without limits nothing is out of them";
