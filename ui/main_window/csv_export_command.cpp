@@ -18,8 +18,7 @@ namespace tolvane {
 CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExporter exporter)
     : window_(window), dialogs_(dialogs), exporter_(std::move(exporter)), work_(window) {}
 
-std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document,
-                                                   const CsvExporter& exporter) {
+std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document, const CsvExporter& exporter) {
   const QString offered = DisplayPath(CsvPath(document.NativePath()));
   const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
   if (csvPath.isEmpty()) return std::nullopt;
