@@ -40,6 +40,9 @@ class LogDocument : public QObject {
   // showing the frames it was made of when the document's frames are replaced.
   ChannelValues Values(std::size_t channel) const { return ChannelValues(frames_, channel); }
   FrameKeys Keys() const { return FrameKeys(frames_); }
+  // The frames' keys along a time axis (FrameKeys::Times), extending `earlier` when it was made
+  // of the same frames. The frames must have a time.
+  FrameKeys TimeKeys(const FrameKeys& earlier) const { return FrameKeys::Times(frames_, earlier); }
   // The last scan's result, also when it could not read its log.
   const ScanResult& LastScan() const { return lastScan_; }
   // The result of the scan that read the frames held, counting the frames followed since.

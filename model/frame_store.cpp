@@ -87,6 +87,7 @@ void FrameStore::Append(const FrameRecord& frame) {
 }
 
 void FrameStore::ReplaceLast(const FrameRecord& frame) {
+  timedCount_ -= Time(count_).HasTime() ? 1 : 0;
   Put(count_ - 1, frame);
 }
 
@@ -98,12 +99,14 @@ void FrameStore::Put(std::size_t index, const FrameRecord& frame) {
   std::memcpy(RawText(chunk, slot), frame.RawBytes.data(), kFrameTextLength);
   *RawLength(chunk, slot) = frame.RawLength;
   TimeColumn(chunk)[slot] = frame.Time;
+  timedCount_ += frame.Time.HasTime() ? 1 : 0;
 }
 
 void FrameStore::Clear() {
   spare_ = {};
   chunks_.clear();
   count_ = 0;
+  timedCount_ = 0;
 }
 
 }  // namespace tolvane

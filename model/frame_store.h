@@ -58,6 +58,8 @@ class FrameStore {
     const std::size_t index = number - 1;
     return TimeColumn(chunks_[index / kChunkFrames].get())[index % kChunkFrames];
   }
+  // How many of the frames have a time: a log without any offers no time to plot or go to.
+  std::size_t TimedFrameCount() const { return timedCount_; }
 
   // The values of `channel` from frame index `index` (from 0) to the end of the run of frames
   // held side by side with it: `length` gets the run's length.
@@ -157,6 +159,7 @@ class FrameStore {
   std::vector<Chunk> chunks_;
   std::future<Chunk> spare_;  // the next chunk, made ready while a big store fills
   std::size_t count_ = 0;
+  std::size_t timedCount_ = 0;
 };
 
 inline std::size_t FrameList::size() const {

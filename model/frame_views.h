@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "frame_list.h"
 #include "frame_store.h"
+#include "frame_time.h"
 
 namespace tolvane {
 
@@ -47,21 +50,45 @@ class ChannelValues {
 };
 
 // A read-only view of the keys of the frames a store held when the view was made, in frame
-// order: where each plot draws a frame along its horizontal axis. A frame's key is its number.
-// Keys never decrease, so a key's place is found by halving. Like ChannelValues, it keeps the
-// store alive.
+// order: where each plot draws a frame along its horizontal axis. A frame's key is its number,
+// or, along a time axis (Times), its time in seconds since 1970. Keys never decrease, so a key's
+// place is found by halving. Like ChannelValues, it keeps the store alive.
 class FrameKeys {
  public:
   FrameKeys() = default;
   explicit FrameKeys(std::shared_ptr<const FrameStore> store)
       : store_(std::move(store)), count_(store_->FrameCount()) {}
 
+  // Keys along a time axis. A frame's key is the latest time of the frames up to it, so that
+  // keys never decrease: a frame without a time, or with one earlier than a frame before it,
+  // stands where the frames before it ended (frames before the first time stand at it). When
+  // the store has dates, times of day alone are left out. Keys `earlier` made of the same store
+  // are extended by the frames added since rather than made again. The store must hold a time.
+  static FrameKeys Times(std::shared_ptr<const FrameStore> store, const FrameKeys& earlier);
+
   std::size_t size() const { return count_; }
   bool empty() const { return size() == 0; }
-  double operator[](std::size_t index) const { return static_cast<double>(FrameOfEntry(index)); }
+  double operator[](std::size_t index) const {
+    return times_ ? times_->keys[index] : static_cast<double>(FrameOfEntry(index));
+  }
   // The number of the frame at `index`.
   static std::uint64_t FrameAt(std::size_t index) { return FrameOfEntry(index); }
   static std::size_t IndexOfFrame(std::uint64_t frame) { return EntryOfFrame(frame); }
+  // The time of the frame at `index`, whatever the keys are.
+  FrameTime TimeAt(std::size_t index) const { return store_->Time(FrameOfEntry(index)); }
+  // Whether any frame of the store has a time: only then may it be plotted along a time axis.
+  bool AnyTime() const { return store_ != nullptr && store_->TimedFrameCount() != 0; }
+
+  // Whether the keys are times, and whether these are times of day alone, counted in days from
+  // the log's first day.
+  bool AreTimes() const { return times_ != nullptr; }
+  bool AreTimesOfDay() const { return times_ != nullptr && !times_->dated; }
+  // Two neighbouring frames whose keys lie further apart than this are drawn apart: a pause far
+  // longer than the frames' usual spacing (ten times its median) is no line across the plot.
+  // Without times there is none.
+  double BreakSpacing() const {
+    return times_ ? times_->breakSpacing : std::numeric_limits<double>::infinity();
+  }
 
   // The first index whose key is not below `key`, or size() when there is none.
   std::size_t FirstNotBelow(double key) const {
@@ -80,6 +107,15 @@ class FrameKeys {
   }
 
  private:
+  // The time keys of a store's frames. It only grows as the store does (its last key is read
+  // again as the store's last frame may be), so the views made of it share it.
+  struct TimeColumn {
+    std::vector<double> keys;
+    bool dated = false;  // whether the keys are the dated times or the times of day
+    double breakSpacing = std::numeric_limits<double>::infinity();
+  };
+  static void Extend(TimeColumn& column, const FrameStore& store);
+
   // The first index whose key does not satisfy `before`, which holds for a first run of keys.
   template <typename Before>
   std::size_t Partition(Before before) const {
@@ -98,6 +134,7 @@ class FrameKeys {
 
   std::shared_ptr<const FrameStore> store_;
   std::size_t count_ = 0;
+  std::shared_ptr<TimeColumn> times_;
 };
 
 }  // namespace tolvane

@@ -249,7 +249,7 @@ TEST_F(ChartExploreTest, TheReadoutShowsTheNearestFrameAndItsOwnValue) {
     const std::optional<PlotExplorer::Readout>& readout = MainChart().CurrentReadout();
     ASSERT_TRUE(readout.has_value()) << c.frames << " " << c.where;
     EXPECT_EQ(readout->frame, frame) << c.frames << " " << c.where;
-    EXPECT_EQ(readout->text, QStringLiteral("frame %1\n%2 %3")
+    EXPECT_EQ(readout->text, QStringLiteral("frame %1, 2026-12-01 10:00:00\n%2 %3")
                                  .arg(frame)
                                  .arg(ValueText(value, c.separator))
                                  .arg(QString::fromLatin1(units[c.channel])));
@@ -576,12 +576,12 @@ TEST_F(ChartExploreTest, TheChartWindowFollowsTheMainWindowAndShowsEachUnitOnIts
   MovePointer(&plot, at);
   const FrameFields fields = NumberedFrame(20);
   ASSERT_TRUE(chartWindow.Explorer().CurrentReadout().has_value());
-  EXPECT_EQ(
-      chartWindow.Explorer().CurrentReadout()->text,
-      QStringLiteral("frame 20\nBattery 1: %1 V\nBattery 2: %2 V\ninternal Temp 3: %3 \u00B0C")
-          .arg(ValueText(static_cast<float>(fields.battery1 / 10.0)),
-               ValueText(static_cast<float>(fields.battery2 / 10.0)))
-          .arg(fields.temperatures[2]));
+  EXPECT_EQ(chartWindow.Explorer().CurrentReadout()->text,
+            QStringLiteral("frame 20, 2026-12-01 10:00:00\nBattery 1: %1 V\nBattery 2: %2 "
+                           "V\ninternal Temp 3: %3 \u00B0C")
+                .arg(ValueText(static_cast<float>(fields.battery1 / 10.0)),
+                     ValueText(static_cast<float>(fields.battery2 / 10.0)))
+                .arg(fields.temperatures[2]));
   QTest::mouseClick(&plot, Qt::LeftButton, {}, at);
   EXPECT_EQ(Selector()->currentIndex(), 19);
 

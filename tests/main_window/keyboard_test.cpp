@@ -81,7 +81,8 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
     const char* menu;
     QStringList captions;
   } menus[] = {
-      {"MnuFile", {"Open Text File", "Reload", "Export CSV…", "Go to Frame…", "Exit"}},
+      {"MnuFile",
+       {"Open Text File", "Reload", "Export CSV…", "Go to Frame…", "Go to Time…", "Exit"}},
       {"MnuSettings", {"Write TLM File", "Follow Log"}},
       {"MnuView",
        {"Chart Window", "Frame Table", "Show All Frames", "Jump to Minimum", "Jump to Maximum",
@@ -131,7 +132,7 @@ TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameAndExit) {
   Press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(Selector()->count(), 12);
 
-  script_->frameAnswers.push_back("5");
+  script_->fieldAnswers.push_back("5");
   Press(Qt::Key_G, Qt::ControlModifier);
   ExpectEntryShown(4, 12);
 
@@ -284,30 +285,31 @@ TEST_F(KeyboardTest, GoToFrameStartsFromTheFrameShownAndAsksUntilAFrameExists) {
   Selector()->setCurrentIndex(2);
   const struct {
     std::vector<const char*> typed;  // OK after each; an empty text cancels
-    qulonglong offered;              // the frame the question starts from
+    const char* offered;             // the frame the question starts from
     int entry;                       // the entry selected afterwards
     QStringList problems;            // what the user is told beside the field
   } questions[] = {
-      {{"7"}, 3, 6, {}},
-      {{" 12 "}, 7, 11, {}},
-      {{""}, 12, 11, {}},
+      {{"7"}, "3", 6, {}},
+      {{" 12 "}, "7", 11, {}},
+      {{""}, "12", 11, {}},
       {{"13", "0", "-3", "seven", "1"},
-       12,
+       "12",
        0,
        {NoFrame("13"), NoFrame("0"), NoFrame("-3"), NoFrame("seven")}},
-      {{"13", ""}, 1, 0, {NoFrame("13")}},
+      {{"13", ""}, "1", 0, {NoFrame("13")}},
   };
   for (const auto& q : questions) {
     SCOPED_TRACE(q.typed.front());
-    for (const char* typed : q.typed) script_->frameAnswers.push_back(typed);
-    script_->frameOffers.clear();
-    script_->frameProblems.clear();
+    for (const char* typed : q.typed) script_->fieldAnswers.push_back(typed);
+    script_->fieldOffers.clear();
+    script_->fieldProblems.clear();
     Action("MenuGoToFrame")->trigger();
     ExpectEntryShown(q.entry, 12);
-    EXPECT_EQ(script_->frameOffers, std::vector<qulonglong>{q.offered});
-    EXPECT_EQ(script_->frameProblems, q.problems);
+    EXPECT_EQ(script_->fieldOffers, QStringList{q.offered});
+    EXPECT_EQ(script_->fieldProblems, q.problems);
   }
-  EXPECT_EQ(script_->frameQuestions, std::vector<qulonglong>(std::size(questions), 12));
+  EXPECT_EQ(script_->fieldPrompts,
+            QStringList(std::size(questions), QStringLiteral("Frame number, 1 to 12:")));
 
   Open(WriteLog("quiet.txt", ChatterLine(1)));
   EXPECT_FALSE(Action("MenuGoToFrame")->isEnabled());
@@ -334,9 +336,9 @@ TEST_F(KeyboardTest, GoToFrameDialogKeepsAWrongNumberBesideTheField) {
     typeAndPressOk(QStringLiteral("13"));
     typeAndPressOk(QStringLiteral("5"));
   });
-  const QString answer = dialogs.AskFrameNumber(&window_, 3, 12, [](const QString& typed) {
-    return typed == "13" ? NoFrame("13") : QString();
-  });
+  const QString answer = dialogs.AskInField(
+      &window_, {"Go to Frame", "Frame number, 1 to 12:", "3", "GoToFrameDialog", "FrameNumber"},
+      [](const QString& typed) { return typed == "13" ? NoFrame("13") : QString(); });
   EXPECT_EQ(answer, "5");
   EXPECT_EQ(seen, (QStringList{"3", "open: " + NoFrame("13"), "13", "closed"}));
 }

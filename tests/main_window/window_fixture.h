@@ -44,14 +44,14 @@ inline QString Shown(QString caption) {
 // Answers the window's dialogs from a script and records what they were told and asked.
 struct DialogScript {
   std::deque<std::string> logChoices;  // the system's bytes; none is a cancelled dialog
-  std::deque<QString> frameAnswers;    // the same
+  std::deque<QString> fieldAnswers;    // the same
   std::deque<QString> csvChoices;      // the same
   QStringList reportWarnings;
   QStringList logWarnings;
   QStringList cancelNotes;
-  std::vector<qulonglong> frameQuestions;  // the last frame each question offered
-  std::vector<qulonglong> frameOffers;     // the frame each question started from
-  QStringList frameProblems;               // what was told beside the field
+  QStringList fieldPrompts;   // what each question asked
+  QStringList fieldOffers;    // the text each question started from
+  QStringList fieldProblems;  // what was told beside the field
   std::vector<QString> dropMessages;
   std::vector<QString> csvOffers;  // the path each CSV dialog offered
   std::vector<QString> exportWarnings;
@@ -84,15 +84,14 @@ class ScriptedDialogs : public UserDialogs {
   void TellScanCancelled(QWidget*, const QString& message) override {
     script_->cancelNotes.push_back(message);
   }
-  // As the dialog does: a number the check finds wrong is told, and the user types the next.
-  QString AskFrameNumber(QWidget*, qulonglong shownFrame, qulonglong lastFrame,
-                         const FrameNumberCheck& check) override {
-    script_->frameQuestions.push_back(lastFrame);
-    script_->frameOffers.push_back(shownFrame);
-    for (QString answer = Next(script_->frameAnswers);; answer = Next(script_->frameAnswers)) {
+  // As the dialog does: an answer the check finds wrong is told, and the user types the next.
+  QString AskInField(QWidget*, const FieldQuestion& question, const FieldCheck& check) override {
+    script_->fieldPrompts.push_back(question.prompt);
+    script_->fieldOffers.push_back(question.offered);
+    for (QString answer = Next(script_->fieldAnswers);; answer = Next(script_->fieldAnswers)) {
       const QString problem = answer.isEmpty() ? QString() : check(answer);
       if (problem.isEmpty()) return answer;
-      script_->frameProblems.push_back(problem);
+      script_->fieldProblems.push_back(problem);
     }
   }
 

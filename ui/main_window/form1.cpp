@@ -23,6 +23,7 @@
 #include "chart/chart_explorer.h"
 #include "chart/chart_grid.h"
 #include "chart/plot_explorer.h"
+#include "chart/time_axis.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
 #include "frame_navigator.h"
@@ -120,7 +121,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
                                  statusBox_, findChild<QLabel*>(QStringLiteral("Image1")),
                                  channelButtons_, nameLabels_, valueBoxes_, unitLabels_},
                                 this);
-  frameNavigator_ = new FrameNavigator(frameSelector_, *dialogs_, this);
+  frameNavigator_ = new FrameNavigator(frameSelector_, *document_, *dialogs_, this);
   document_->SetDecimalSeparator(separator_);
   BuildMenus();
   ConnectControls();
@@ -164,6 +165,7 @@ void Form1::BuildMenus() {
   exportCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   connect(exportCsv_, &QAction::triggered, this, &Form1::ExportCsv);
   file->addAction(frameNavigator_->GoToFrameAction());
+  file->addAction(frameNavigator_->GoToTimeAction());
   QAction* exit = file->addAction(QStringLiteral("E&xit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   SetShortcuts(exit, QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit);
@@ -546,7 +548,15 @@ void Form1::ShowFrame(std::size_t frameNumber) {
   rawFrameBox_->setText(ForOneLineBox(frame.Raw()));
   rawFrameBox_->setCursorPosition(0);
   statusBox_->setText(QString::fromLatin1(frame.Status()));
+  ShowFrameTime(frameNumber, frame.Time);
   emit frameShown(frameNumber);
+}
+
+// The frame's time adds nothing to the window's texts: the frame selector's tooltip tells it.
+void Form1::ShowFrameTime(std::size_t frameNumber, FrameTime time) {
+  frameSelector_->setToolTip(
+      time.HasTime() ? QStringLiteral("Frame %1: %2").arg(frameNumber).arg(ShownTime(time))
+                     : QString());
 }
 
 void Form1::OnChannelClicked(int channel) {

@@ -108,6 +108,7 @@ class Form1 : public QMainWindow {
   void ShowPosition(int entry);
   void SelectFrame(std::size_t frameNumber);
   void ShowFrame(std::size_t frameNumber);
+  void ShowFrameTime(std::size_t frameNumber, FrameTime time);
   void OnChannelClicked(int channel);
   void SelectChannel(int channel);
   void PlotChannel(int channel);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kLargestPictureSide = 10000;
 // Wide enough for what is wrong with a frame number in two or three lines.
-constexpr int kFrameProblemWidth = 220;
+constexpr int kFieldProblemWidth = 220;
 
 QSpinBox* PictureSide(QWidget* parent, int pixels) {
   auto* side = new QSpinBox(parent);
@@ -70,27 +70,27 @@ void DesktopDialogs::TellScanCancelled(QWidget* parent, const QString& message) 
   QMessageBox::information(parent, QStringLiteral("Open Text File"), message);
 }
 
-QString DesktopDialogs::AskFrameNumber(QWidget* parent, qulonglong shownFrame, qulonglong lastFrame,
-                                       const FrameNumberCheck& check) {
+QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& question,
+                                   const FieldCheck& check) {
   QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("GoToFrameDialog"));
-  dialog.setWindowTitle(QStringLiteral("Go to Frame"));
+  dialog.setObjectName(question.dialogName);
+  dialog.setWindowTitle(question.title);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QStringLiteral("Frame number, 1 to %1:").arg(lastFrame), &dialog));
+  layout->addWidget(new QLabel(question.prompt, &dialog));
   auto* row = new QHBoxLayout;
-  auto* field = new QLineEdit(QString::number(shownFrame), &dialog);
-  field->setObjectName(QStringLiteral("FrameNumber"));
+  auto* field = new QLineEdit(question.offered, &dialog);
+  field->setObjectName(question.fieldName);
   field->selectAll();
   auto* problem = new QLabel(&dialog);
-  problem->setObjectName(QStringLiteral("FrameNumberProblem"));
+  problem->setObjectName(question.fieldName + QStringLiteral("Problem"));
   problem->setWordWrap(true);
-  problem->setMinimumWidth(kFrameProblemWidth);
+  problem->setMinimumWidth(kFieldProblemWidth);
   row->addWidget(field);
   row->addWidget(problem, 1);
   layout->addLayout(row);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(buttons);
-  // A number that names no frame is told beside the field, which keeps it to be corrected.
+  // A wrong answer is told beside the field, which keeps it to be corrected.
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     problem->setText(check(field->text()));
     if (problem->text().isEmpty()) {

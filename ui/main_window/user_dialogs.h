@@ -39,13 +39,20 @@ class UserDialogs {
   // Tells the user what a scan they cancelled has kept.
   virtual void TellScanCancelled(QWidget* parent, const QString& message) = 0;
 
-  // Says what is wrong with a typed frame number, or gives an empty text for a frame that exists.
-  using FrameNumberCheck = std::function<QString(const QString& typed)>;
-  // The frame number the user typed, to go to one of the frames 1 to `lastFrame`; the field
-  // starts with `shownFrame`, selected. A number that `check` finds wrong keeps the dialog open,
-  // with what is wrong beside the field. An empty text when the dialog was cancelled.
-  virtual QString AskFrameNumber(QWidget* parent, qulonglong shownFrame, qulonglong lastFrame,
-                                 const FrameNumberCheck& check) = 0;
+  // A question the user answers with a line of text, such as the frame to go to.
+  struct FieldQuestion {
+    QString title;
+    QString prompt;      // above the field
+    QString offered;     // the field's first text, selected
+    QString dialogName;  // the dialog's and the field's object names; what is wrong with the
+    QString fieldName;   // answer is told in fieldName + "Problem"
+  };
+  // Says what is wrong with a typed answer, or gives an empty text for a right one.
+  using FieldCheck = std::function<QString(const QString& typed)>;
+  // The text the user typed. An answer that `check` finds wrong keeps the dialog open, with what
+  // is wrong beside the field. An empty text when the dialog was cancelled.
+  virtual QString AskInField(QWidget* parent, const FieldQuestion& question,
+                             const FieldCheck& check) = 0;
 
   // Where to save a picture of a chart, first offering `suggestedPath`; the name's suffix says
   // the kind (.png, .svg or .pdf). An empty text when the dialog was cancelled.
@@ -66,8 +73,8 @@ class DesktopDialogs : public UserDialogs {
   void WarnExportFailed(QWidget* parent, const QString& message) override;
   void WarnLogFailed(QWidget* parent, const QString& message) override;
   void TellScanCancelled(QWidget* parent, const QString& message) override;
-  QString AskFrameNumber(QWidget* parent, qulonglong shownFrame, qulonglong lastFrame,
-                         const FrameNumberCheck& check) override;
+  QString AskInField(QWidget* parent, const FieldQuestion& question,
+                     const FieldCheck& check) override;
 
   QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) override;
   std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) override;

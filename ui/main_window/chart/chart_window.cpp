@@ -16,6 +16,7 @@
 #include "plot_explorer.h"
 #include "plot_navigator.h"
 #include "row_series.h"
+#include "time_axis.h"
 #include "ui/common/display_text.h"
 
 namespace tolvane {
@@ -56,20 +57,19 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
       plot_(new QCustomPlot(this)),
       navigator_(new PlotNavigator(*plot_)),
       explorer_(new PlotExplorer(*plot_, *navigator_, dialogs)),
-      channelList_(new QListWidget(this)) {
+      channelList_(new QListWidget(this)),
+      axisChoice_(new KeyAxisChoice(this)) {
   setObjectName(QStringLiteral("ChartWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(980, 620);
   plot_->setLocale(QLocale());
   PlaceLegendUnderThePlot();
-  plot_->xAxis->setLabel(QStringLiteral("frame"));
-  plot_->xAxis->setTicker(QSharedPointer<WholeRowTicker>::create());
-  plot_->xAxis->setNumberFormat(QStringLiteral("f"));  // frame 1000000, not 1e+06
-  plot_->xAxis->setNumberPrecision(0);
+  LabelKeyAxis(*plot_->xAxis, keys_);
 
   auto* side = new QVBoxLayout;
   side->addWidget(new QLabel(QStringLiteral("Channels"), this));
   side->addWidget(channelList_);
+  side->addWidget(axisChoice_);
   channelList_->setFixedWidth(kChannelListWidth);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(plot_, 1);
@@ -81,6 +81,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
     plot_->replot();
   });
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
+  connect(axisChoice_, &KeyAxisChoice::changed, this, &ChartWindow::ShowKeysChosen);
   UpdateCaption();
   AddKeys();
 }
@@ -144,7 +145,8 @@ void ChartWindow::FollowRows(std::size_t keptRows) {
   const FrameKeys keysBefore = series_.empty() ? FrameKeys() : series_.front()->Keys();
   const QCPRange view = plot_->xAxis->range();
   for (const std::size_t channel : shown_) Measure(channel, keptRows);
-  const FrameKeys keys = document_.Keys();
+  UpdateKeys();
+  const FrameKeys keys = keys_;
   if (keysBefore.empty() || keys.empty() || view == EveryRowRange(keysBefore)) {
     Redraw(std::nullopt);
     return;
@@ -179,6 +181,7 @@ void ChartWindow::ShowTicks() {
 }
 
 void ChartWindow::Redraw(std::optional<QCPRange> keys) {
+  UpdateKeys();
   RemoveLines();
   shown_.clear();
   if (following_) shown_.push_back(followed_);
@@ -196,7 +199,7 @@ void ChartWindow::Redraw(std::optional<QCPRange> keys) {
     if (!measured_[channel]) Measure(channel, 0);
     QCPAxis* axis = AxisForUnit(Channels()[channel].Unit, units);
     auto* series = new RowSeries(plot_->xAxis, axis);
-    series->SetData(document_.Values(channel), document_.Keys());
+    series->SetData(document_.Values(channel), keys_);
     series->setPen(QPen(kChannelColours[channel], 1));
     series->setAntialiased(false);  // a plain line draws fast whatever the row count
     series->setName(ChannelTitle(channel));
@@ -251,7 +254,7 @@ void ChartWindow::Measure(std::size_t channel, std::size_t keptRows) {
 }
 
 void ChartWindow::ShowEveryRow() {
-  plot_->xAxis->setRange(EveryRowRange(document_.Keys()));
+  plot_->xAxis->setRange(EveryRowRange(keys_));
   FitValues();
 }
 
@@ -264,6 +267,28 @@ void ChartWindow::FitValues() {
     }
     axis->setRange(PaddedValueRange(onAxis));
   }
+}
+
+void ChartWindow::UpdateKeys() {
+  const FrameKeys frames = document_.Keys();
+  axisChoice_->Offer(frames.AnyTime());
+  const std::pair labelled(keys_.AreTimes(), keys_.AreTimesOfDay());
+  keys_ = axisChoice_->TimeShown() ? document_.TimeKeys(keys_) : frames;
+  if (labelled != std::pair(keys_.AreTimes(), keys_.AreTimesOfDay()))
+    LabelKeyAxis(*plot_->xAxis, keys_);
+}
+
+void ChartWindow::ShowKeysChosen() {
+  const auto [first, last] = series_.empty() ? std::pair<std::size_t, std::size_t>(1, 0)
+                                             : series_.front()->RowsWithin(plot_->xAxis->range());
+  UpdateKeys();
+  if (first > last || last > keys_.size() || keys_.empty()) {
+    Redraw(std::nullopt);
+    return;
+  }
+  const double from = keys_[first - 1];
+  const double to = keys_[last - 1];
+  Redraw(from < to ? std::optional(QCPRange(from, to)) : std::nullopt);
 }
 
 void ChartWindow::UpdateCaption() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/channel_table.h"
+#include "model/frame_views.h"
 #include "value_statistics.h"
 
 class QCPAxis;
@@ -18,6 +19,7 @@ class QListWidgetItem;
 
 namespace tolvane {
 
+class KeyAxisChoice;
 class LogDocument;
 class PlotExplorer;
 class PlotNavigator;
@@ -70,6 +72,10 @@ class ChartWindow : public QWidget {
   void ShowEveryRow();
   void FitValues();
   void UpdateCaption();
+  // The keys the lines are drawn at: the frames' numbers, or their times when chosen.
+  void UpdateKeys();
+  // The axis shows what the user chose; the frames in view stay in view.
+  void ShowKeysChosen();
 
   const LogDocument& document_;
   std::size_t followed_ = 0;
@@ -81,11 +87,13 @@ class ChartWindow : public QWidget {
   std::array<std::optional<ValueStatistics>, kChannelCount> measured_;
   std::vector<RowSeries*> series_;
   std::vector<QCPAxis*> valueAxes_;
+  FrameKeys keys_;
 
   QCustomPlot* plot_;
   PlotNavigator* navigator_;
   PlotExplorer* explorer_;
   QListWidget* channelList_;
+  KeyAxisChoice* axisChoice_;
 };
 
 }  // namespace tolvane

@@ -18,6 +18,7 @@
 #include "picture_export.h"
 #include "plot_navigator.h"
 #include "row_series.h"
+#include "time_axis.h"
 #include "ui/common/display_text.h"
 #include "user_dialogs.h"
 
@@ -333,7 +334,7 @@ void PlotExplorer::ShowReadout(QPointF position) {
     HideReadout();
     return;
   }
-  QString text = QStringLiteral("frame %1").arg(FrameOfRow(row));
+  QString text = FrameAndTimeText(row);
   const bool named = lines_.size() > 1;
   const double key = lines_.front().series->KeyOfRow(row);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -450,9 +451,10 @@ void PlotExplorer::ShowStatistics() {
     const ValueStatistics& inView = facts.inView;
     const QString scopes[] = {QStringLiteral("all %1 frames").arg(facts.all.RowCount()),
                               QStringLiteral("in view %1 to %2 (%3)")
-                                  .arg(inView.RowCount() == 0 ? 0 : FrameOfRow(inView.firstRow))
-                                  .arg(inView.RowCount() == 0 ? 0 : FrameOfRow(inView.lastRow))
-                                  .arg(inView.RowCount())};
+                                      .arg(inView.RowCount() == 0 ? 0 : FrameOfRow(inView.firstRow))
+                                      .arg(inView.RowCount() == 0 ? 0 : FrameOfRow(inView.lastRow))
+                                      .arg(inView.RowCount()) +
+                                  TimeSpanInView(inView)};
     const ValueStatistics* measured[] = {&facts.all, &inView};
     for (std::size_t scope = 0; scope < 2; ++scope) {
       const ValueStatistics& over = *measured[scope];
@@ -476,6 +478,25 @@ void PlotExplorer::ShowStatistics() {
     }
   }
   DescribeForScreenReader();
+}
+
+QString PlotExplorer::FrameAndTimeText(std::size_t row) const {
+  const QString frame = QStringLiteral("frame %1").arg(FrameOfRow(row));
+  const FrameTime time = lines_.front().series->Keys().TimeAt(row - 1);
+  return time.HasTime() ? frame + QStringLiteral(", ") + ShownTime(time) : frame;
+}
+
+// The times of the first and the last frame in view that have one, when any has.
+QString PlotExplorer::TimeSpanInView(const ValueStatistics& inView) const {
+  if (lines_.empty() || inView.RowCount() == 0) return {};
+  const FrameKeys& keys = lines_.front().series->Keys();
+  if (!keys.AnyTime()) return {};
+  std::size_t first = inView.firstRow;
+  while (first <= inView.lastRow && !keys.TimeAt(first - 1).HasTime()) ++first;
+  if (first > inView.lastRow) return {};
+  std::size_t last = inView.lastRow;
+  while (!keys.TimeAt(last - 1).HasTime()) --last;
+  return QStringLiteral(", ") + TimeSpanText(keys.TimeAt(first - 1), keys.TimeAt(last - 1));
 }
 
 QString PlotExplorer::StatisticsText() const {

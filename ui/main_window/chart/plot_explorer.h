@@ -123,6 +123,9 @@ class PlotExplorer : public QObject {
   QString ValueWithUnit(const LineFacts& facts, float value) const;
   void BuildStatisticsTable();
   void ShowStatistics();
+  // "frame 12", and the frame's time when it has one.
+  QString FrameAndTimeText(std::size_t row) const;
+  QString TimeSpanInView(const ValueStatistics& inView) const;
   void ArrangeHeader(bool withCaption);
   std::size_t RowCount() const;
 

@@ -132,10 +132,14 @@ void RowSeries::draw(QCPPainter* painter) {
   if (collectedFor_) DrawLine(painter, collectedFor_->Rows() <= kMarkedRowsLimit);
 }
 
+// A pause between two frames far longer than their usual spacing breaks the line.
 void RowSeries::CollectEveryRow(const Span& span) {
+  const double breakSpacing = keys_.BreakSpacing();
   for (std::size_t row = span.first; row <= span.last; ++row) {
     const float value = values_[row - 1];
-    line_.emplace_back(KeyOfRow(row), IsDrawable(value) ? value : kBreak);
+    const double key = KeyOfRow(row);
+    if (row > span.first && key - KeyOfRow(row - 1) > breakSpacing) line_.emplace_back(key, kBreak);
+    line_.emplace_back(key, IsDrawable(value) ? value : kBreak);
   }
 }
 
@@ -163,16 +167,32 @@ struct DrawnValues {
 
 }  // namespace
 
+// Each pixel column takes the rows whose keys fall within it, so that a column spans the same
+// length of the axis wherever the frames stand along it; a column without rows draws nothing, and
+// a pause far longer than the frames' usual spacing breaks the line.
 void RowSeries::CollectPixelColumns(const Span& span) {
-  const std::size_t rows = span.Rows();
-  const std::size_t columns = span.columns;
-  for (std::size_t column = 0; column < columns; ++column) {
-    const std::size_t begin = span.first + rows * column / columns;
-    const std::size_t end = span.first + rows * (column + 1) / columns;
+  const double low = KeyOfRow(span.first);
+  const double width = (KeyOfRow(span.last) - low) / static_cast<double>(span.columns);
+  const double breakSpacing = keys_.BreakSpacing();
+  std::optional<double> lastKeyDrawn;
+  std::size_t begin = span.first;
+  for (std::size_t column = 1; column <= span.columns && begin <= span.last; ++column) {
+    const std::size_t end =
+        column == span.columns
+            ? span.last + 1
+            : std::clamp(keys_.FirstNotBelow(low + width * static_cast<double>(column)) + 1, begin,
+                         span.last + 1);
+    if (end == begin) continue;
+    const double firstKey = KeyOfRow(begin);
+    const double lastKey = KeyOfRow(end - 1);
+    if (lastKeyDrawn && firstKey - *lastKeyDrawn > breakSpacing)
+      line_.emplace_back(firstKey, kBreak);
+    lastKeyDrawn = lastKey;
     DrawnValues drawn;
     values_.ForEachRun(begin - 1, end - 1,
                        [&drawn](const float* from, const float* to) { drawn.Add(from, to); });
-    const double key = (KeyOfRow(begin) + KeyOfRow(end - 1)) / 2.0;
+    begin = end;
+    const double key = (firstKey + lastKey) / 2.0;
     if (!drawn.first) {
       line_.emplace_back(key, kBreak);
       continue;

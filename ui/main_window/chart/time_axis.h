@@ -1,0 +1,70 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QGroupBox>
+#include <QString>
+
+#include "model/frame_time.h"
+#include "model/frame_views.h"
+
+class QRadioButton;
+
+namespace tolvane {
+
+// A frame's time as the windows show it: the date and time as the station wrote them
+// ("2026-11-28 14:12:24.250"), with "UTC" after one converted from a zone; a time of day alone
+// as written.
+QString ShownTime(FrameTime time);
+// "2026-11-28 14:12:24 to 14:40:02": the date of the last is left out when it is the first's.
+QString TimeSpanText(FrameTime first, FrameTime last);
+
+// Ticks of a time axis, whose keys are seconds since 1970 (FrameKeys::Times). They are read as
+// UTC, so a station's time is labelled as written whatever the machine's zone, and stand at
+// whole steps of UTC. Times of day alone are labelled with the day of the log they fall on,
+// counted from 1.
+class TimeTicker : public QCPAxisTickerDateTime {
+ public:
+  explicit TimeTicker(bool timesOfDay) : timesOfDay_(timesOfDay) {}
+
+ protected:
+  double getTickStep(const QCPRange& range) override;
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override;
+
+ private:
+  bool timesOfDay_;
+  double step_ = 1;
+};
+
+// Labels `axis` for `keys`: frame numbers, or times.
+void LabelKeyAxis(QCPAxis& axis, const FrameKeys& keys);
+
+}  // namespace tolvane
+
+namespace tolvane {
+
+// The chart window's choice of what its horizontal axis shows: "Frames", or "Time", which is
+// offered only while the log has times.
+class KeyAxisChoice : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit KeyAxisChoice(QWidget* parent);
+
+  // Offers "Time" when `anyTime`; the user's choice of it stands for the logs that have times.
+  void Offer(bool anyTime);
+  // Whether the axis shows times: chosen and offered.
+  bool TimeShown() const;
+
+ signals:
+  void changed();
+
+ private:
+  QRadioButton* frames_;
+  QRadioButton* time_;
+  bool timeChosen_ = false;
+};
+
+}  // namespace tolvane
