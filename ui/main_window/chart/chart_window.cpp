@@ -279,16 +279,16 @@ void ChartWindow::UpdateKeys() {
 }
 
 void ChartWindow::ShowKeysChosen() {
+  const std::size_t rows = keys_.size();
   const auto [first, last] = series_.empty() ? std::pair<std::size_t, std::size_t>(1, 0)
                                              : series_.front()->RowsWithin(plot_->xAxis->range());
   UpdateKeys();
-  if (first > last || last > keys_.size() || keys_.empty()) {
+  const bool everyRow = first == 1 && last == rows;
+  if (everyRow || first > last || last > keys_.size() || keys_[first - 1] >= keys_[last - 1]) {
     Redraw(std::nullopt);
     return;
   }
-  const double from = keys_[first - 1];
-  const double to = keys_[last - 1];
-  Redraw(from < to ? std::optional(QCPRange(from, to)) : std::nullopt);
+  Redraw(QCPRange(keys_[first - 1], keys_[last - 1]));
 }
 
 void ChartWindow::UpdateCaption() {
