@@ -4,7 +4,8 @@
 #   2. tolvane-tlm with the report on a 100 MB log, against the --no-report scan plus writing
 #      the report's size with `dd bs=1M`.
 #   3. with BASELINE naming another build's tolvane-tlm (an earlier commit's), both --no-report
-#      on the 1 GB log, whose lines all begin with a time.
+#      on the 1 GB log, whose lines all begin with a time;
+#   4. tolvane-tlm --no-report on the 1 GB log against the same lines without their times.
 # Medians of alternating runs. Usage: [BASELINE=TLM] bench/scan_ratio.sh [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
 
@@ -66,3 +67,14 @@ if [[ -n ${BASELINE:-} ]]; then
   new_median=$(median "${new_times[@]}")
   echo "1 GB log:   $BASELINE ${baseline_median}s   $tlm ${new_median}s   ratio $(ratio "$new_median" "$baseline_median") (goal <= 1.1)"
 fi
+
+[[ -s $work/big-untimed.txt ]] || sed -E 's/^[0-9-]+ [0-9:.]+ //' "$work/big.txt" >"$work/big-untimed.txt"
+cat "$work/big-untimed.txt" >/dev/null
+declare -a timed_times untimed_times
+for ((i = 0; i < runs; i++)); do
+  untimed_times+=("$(seconds "$tlm" --no-report "$work/big-untimed.txt")")
+  timed_times+=("$(seconds "$tlm" --no-report "$work/big.txt")")
+done
+untimed_median=$(median "${untimed_times[@]}")
+timed_median=$(median "${timed_times[@]}")
+echo "1 GB log:   without times ${untimed_median}s   with times ${timed_median}s   ratio $(ratio "$timed_median" "$untimed_median") (goal <= 1.1)"
