@@ -82,6 +82,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   });
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
   connect(axisChoice_, &KeyAxisChoice::changed, this, &ChartWindow::ShowKeysChosen);
+  explorer_->SetTimeSpanShown(true);
   UpdateCaption();
   AddKeys();
 }

@@ -488,7 +488,7 @@ QString PlotExplorer::FrameAndTimeText(std::size_t row) const {
 
 // The times of the first and the last frame in view that have one, when any has.
 QString PlotExplorer::TimeSpanInView(const ValueStatistics& inView) const {
-  if (lines_.empty() || inView.RowCount() == 0) return {};
+  if (!timeSpanShown_ || lines_.empty() || inView.RowCount() == 0) return {};
   const FrameKeys& keys = lines_.front().series->Keys();
   if (!keys.AnyTime()) return {};
   std::size_t first = inView.firstRow;

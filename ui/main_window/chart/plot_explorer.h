@@ -63,6 +63,12 @@ class PlotExplorer : public QObject {
   void SetCaption(const QString& caption, bool inPlot);
   // The name a saved picture is offered under.
   void SetPictureName(const QString& path) { pictureName_ = path; }
+  // Whether the statistics of the frames in view name the times of the first and the last (a
+  // large plot has room for them).
+  void SetTimeSpanShown(bool shown) {
+    timeSpanShown_ = shown;
+    measuredView_.reset();
+  }
   // Marks frame `frame` as the one the window shows; 0 marks none.
   void MarkFrame(std::size_t frame);
   // An action of the owner's, put at the top of the context menu.
@@ -143,6 +149,7 @@ class PlotExplorer : public QObject {
   QString caption_;
   bool captionInPlot_ = false;
   bool statisticsShown_ = true;
+  bool timeSpanShown_ = false;
   QString pictureName_;
 
   QCPLayer* layer_;
