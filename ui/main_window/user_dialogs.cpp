@@ -21,8 +21,8 @@ namespace tolvane {
 namespace {
 
 constexpr int kLargestPictureSide = 10000;
-// Wide enough for what is wrong with a frame number in two or three lines.
-constexpr int kFieldProblemWidth = 220;
+// Wide enough for what is wrong with a typed answer in two or three lines.
+constexpr int kFieldProblemWidth = 260;
 
 QSpinBox* PictureSide(QWidget* parent, int pixels) {
   auto* side = new QSpinBox(parent);
@@ -80,6 +80,7 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
   auto* row = new QHBoxLayout;
   auto* field = new QLineEdit(question.offered, &dialog);
   field->setObjectName(question.fieldName);
+  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(question.offered + "MM"));
   field->selectAll();
   auto* problem = new QLabel(&dialog);
   problem->setObjectName(question.fieldName + QStringLiteral("Problem"));
@@ -99,6 +100,9 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
     }
     field->selectAll();
     field->setFocus();
+    // As high as what is wrong takes: a window's size does not follow a wrapped text's height.
+    problem->setMinimumHeight(problem->heightForWidth(problem->width()));
+    dialog.adjustSize();
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   if (dialog.exec() != QDialog::Accepted) return QString();
