@@ -127,7 +127,7 @@ TEST_F(KeyboardTest, AltFThenXExits) {
   EXPECT_FALSE(window_.isVisible());
 }
 
-TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameAndExit) {
+TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameOrATimeAndExit) {
   script_->logChoices.push_back(Native(WriteLog("pass.txt", NumberedLog(12))));
   Press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(Selector()->count(), 12);
@@ -135,6 +135,10 @@ TEST_F(KeyboardTest, ControlKeysOpenALogGoToAFrameAndExit) {
   script_->fieldAnswers.push_back("5");
   Press(Qt::Key_G, Qt::ControlModifier);
   ExpectEntryShown(4, 12);
+
+  script_->fieldAnswers.push_back("2026-12-01 10:00:00");  // every frame's time
+  Press(Qt::Key_T, Qt::ControlModifier);
+  ExpectEntryShown(0, 12);
 
   Press(Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(window_.isVisible());
