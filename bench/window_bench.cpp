@@ -9,7 +9,8 @@
 //   zoom or pan:    a turn of the wheel or a step of a drag to the chart redrawn on the screen;
 //   statistics:     the channel's statistics over every frame, part of each channel switch;
 //   chart window:   a redraw of the chart window showing three channels of two units, and a
-//                   channel switch while it is open.
+//                   channel switch while it is open;
+//   time axis:      the chart window's switch from Frames to Time, and a redraw on the time axis.
 //
 //   window_bench LOG [RUNS]      (LOG from bench/make_log, e.g. a 1 GB log)
 
@@ -167,6 +168,23 @@ void TimeChartExploration(Form1& window, double scanSeconds) {
   const double channelSwitch = Median(switches);
   std::printf("channel switch, chart window open %.3f s   ratio %.3f (goal <= 0.1)\n",
               channelSwitch, channelSwitch / scanSeconds);
+
+  // The time axis: its keys are made when it is chosen, then each redraw reads them.
+  auto* framesAxis = chartWindow->findChild<QAbstractButton*>(QStringLiteral("ChartAxisFrames"));
+  auto* timeAxis = chartWindow->findChild<QAbstractButton*>(QStringLiteral("ChartAxisTime"));
+  std::vector<double> axisSwitches;
+  for (int i = 0; i < 5; ++i) {
+    framesAxis->click();
+    RedrawNow(large);
+    axisSwitches.push_back(SecondsOf([&] {
+      timeAxis->click();
+      RedrawNow(large);
+    }));
+  }
+  const double axisSwitch = Median(axisSwitches);
+  std::printf("switch to the time axis          %.3f s   ratio %.3f (goal <= 0.1)\n", axisSwitch,
+              axisSwitch / scanSeconds);
+  PrintTiming("time axis zoom or pan redraw", TimeZoomAndPan(large), 50);
 }
 
 long KilobytesOf(const char* field) {

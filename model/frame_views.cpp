@@ -55,6 +55,7 @@ void FrameKeys::Extend(TimeColumn& column, const FrameStore& store) {
   for (bool again = true; again;) {
     again = false;
     keys.resize(from);
+    if (from == 0) keys.reserve(store.FrameCount());  // made whole: one allocation, not twenty
     double latest = from == 0 ? kNoKey : keys.back();
     for (std::size_t number = from + 1; number <= store.FrameCount(); ++number) {
       const FrameTime time = store.Time(number);
