@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "model/frame_time.h"
 #include "model/frame_views.h"
 #include "model/text_forms.h"
 
@@ -147,6 +148,43 @@ TEST(FrameViewsTest, FrameKeysAreFrameNumbersFoundByHalving) {
   }
   EXPECT_EQ(FrameKeys::FrameAt(4), 5u);
   EXPECT_EQ(FrameKeys::IndexOfFrame(5), 4u);
+}
+
+// A frame whose line begins with `lineStart`, read after the lines `reader` read before.
+FrameRecord FrameAt(LineTimeReader& reader, const char* lineStart) {
+  FrameRecord frame;
+  frame.Time = reader.Read(lineStart);
+  return frame;
+}
+
+// Along a time axis a frame's key is the latest time up to it, in seconds: a frame without a
+// time, or with an earlier one, or with a time of day alone in a log with dates, stands where
+// the frames before it ended, and frames before the first time stand at it. Keys of times of
+// day are made again once a date turns up; the store counts its frames with a time.
+TEST(FrameViewsTest, TimeKeysAreTheLatestTimeUpToEachFrame) {
+  constexpr double kDay = 20'420 * 86'400.0;  // 2025-11-28, in days since 1970
+  auto store = std::make_shared<FrameStore>();
+  LineTimeReader reader;
+  for (const char* line : {"rx ", "23:59:59 ", "00:00:02 "}) store->Append(FrameAt(reader, line));
+  const FrameKeys ofDay = FrameKeys::Times(store, {});
+  EXPECT_TRUE(ofDay.AreTimesOfDay());
+  EXPECT_EQ((std::vector{ofDay[0], ofDay[1], ofDay[2]}),
+            (std::vector{86'399.0, 86'399.0, 86'402.0}));
+
+  for (const char* line : {"2025-11-28 10:00:05 ", "2025-11-28 10:00:03 ", "14:00:00 ", "tx ",
+                           "2025-11-28T11:00:09+01:00 "}) {
+    store->Append(FrameAt(reader, line));
+  }
+  const FrameKeys dated = FrameKeys::Times(store, ofDay);
+  EXPECT_FALSE(dated.AreTimesOfDay());
+  std::vector<double> keys;
+  for (std::size_t i = 0; i < dated.size(); ++i) keys.push_back(dated[i] - kDay);
+  const double five = 10 * 3600 + 5;
+  EXPECT_EQ(keys, (std::vector{five, five, five, five, five, five, five, five + 4}));
+  EXPECT_EQ(store->TimedFrameCount(), 6u);
+  store->ReplaceLast(FrameAt(reader, "tx "));
+  EXPECT_EQ(store->TimedFrameCount(), 5u);
+  EXPECT_EQ(FrameKeys::Times(store, dated)[7] - kDay, five);
 }
 
 }  // namespace
