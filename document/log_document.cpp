@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "log_follower.h"
+#include "user_limits.h"
 
 namespace tolvane {
 
@@ -39,7 +40,19 @@ void LogDocument::ScanEnded(const std::string& path, ScanResult result, FrameSto
   grewFromHeldLog_ = path == path_ && GrownFrom(*frames_, frames);
   path_ = path;
   frames_ = std::make_shared<FrameStore>(std::move(frames));
+  limitStates_.Update(*frames_, 1);
   emit framesReplaced();
+}
+
+void LogDocument::WatchLimits(const UserLimits& limits) {
+  if (limits_ != nullptr) disconnect(limits_, nullptr, this, nullptr);
+  limits_ = &limits;
+  const auto classify = [this] {
+    limitStates_.Compute(*frames_, limits_->Current());
+    emit limitsChanged();
+  };
+  connect(limits_, &UserLimits::changed, this, classify);
+  classify();
 }
 
 void LogDocument::OpenEnded() {
@@ -52,6 +65,7 @@ void LogDocument::FramesFollowed(std::size_t firstFrame, const std::string& repo
   heldScan_.frameCount = frames_->FrameCount();
   heldScan_.reportPath = reportPath;
   if (!reportPath.empty()) heldScan_.reportError.reset();
+  limitStates_.Update(*frames_, firstFrame);
   emit framesAdded(firstFrame);
 }
 

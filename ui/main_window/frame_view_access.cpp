@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "limit_mark.h"
 #include "spoken_notice.h"
 
 namespace tolvane {
@@ -72,9 +73,16 @@ void FrameViewAccess::ChannelSelected(int channel) {
   if (frame_ != 0) DescribeFrame();
 }
 
+void FrameViewAccess::LimitsShown(const std::array<LimitState, kChannelCount>& states) {
+  limitStates_ = states;
+  for (std::size_t i = 0; i < kChannelCount; ++i) DescribeChannel(i);
+}
+
 void FrameViewAccess::DescribeChannel(std::size_t channel) {
   QString description = ValueWithUnit(channel);
   if (static_cast<int>(channel) == selected_) description += QStringLiteral(", plotted");
+  if (IsOut(limitStates_[channel]))
+    description += QStringLiteral(", ") + LimitStateText(limitStates_[channel]);
   SetDescription(controls_.valueBoxes[channel], description);
   SetDescription(controls_.channelButtons[channel], description);
 }

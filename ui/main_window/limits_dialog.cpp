@@ -50,12 +50,15 @@ LimitsDialog::LimitsDialog(const Limits& limits, char decimalSeparator, Question
     }
   }
   problem_ = new QLabel(this);
+  problem_->setObjectName(QStringLiteral("LimitsProblem"));
   problem_->setWordWrap(true);
   problem_->setStyleSheet(QStringLiteral("color: #b00000"));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* open = buttons->addButton(QStringLiteral("&Open…"), QDialogButtonBox::ActionRole);
   QPushButton* clear = buttons->addButton(QStringLiteral("C&lear"), QDialogButtonBox::ResetRole);
+  open->setObjectName(QStringLiteral("LimitsOpen"));
+  clear->setObjectName(QStringLiteral("LimitsClear"));
   connect(buttons, &QDialogButtonBox::accepted, this, &LimitsDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &LimitsDialog::reject);
   connect(open, &QPushButton::clicked, this, &LimitsDialog::OpenFile);

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "chart/picture_export.h"
+#include "limits_dialog.h"
 #include "native_path.h"
 
 namespace tolvane {
@@ -138,6 +139,19 @@ std::optional<QSize> DesktopDialogs::ChoosePictureSize(QWidget* parent, QSize sh
 
 void DesktopDialogs::WarnPictureNotSaved(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QStringLiteral("Save Picture"), message);
+}
+
+bool DesktopDialogs::EditLimits(LimitsDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted;
+}
+
+QString DesktopDialogs::ChooseLimitsFile(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Limits File"), QString(),
+                                      QStringLiteral("Limits Files (*.toml);;All Files (*)"));
+}
+
+void DesktopDialogs::WarnLimits(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Limits"), message);
 }
 
 }  // namespace tolvane

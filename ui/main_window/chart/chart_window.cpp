@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "limit_overlay.h"
 #include "log_document.h"
 #include "picture_export.h"
 #include "plot_explorer.h"
@@ -81,6 +82,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
     plot_->replot();
   });
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
+  explorer_->ShowLimits(new LimitOverlay(*plot_, document_));
   UpdateCaption();
   AddKeys();
 }

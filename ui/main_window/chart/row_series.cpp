@@ -65,7 +65,7 @@ const std::vector<QPointF>& RowSeries::Line() {
   line_.clear();
   collectedFor_ = span;
   if (!span) return line_;
-  if (span->Rows() <= 2 * span->columns) {
+  if (!span->Thinned()) {
     CollectEveryRow(*span);
   } else {
     CollectPixelColumns(*span);
@@ -164,11 +164,8 @@ struct DrawnValues {
 }  // namespace
 
 void RowSeries::CollectPixelColumns(const Span& span) {
-  const std::size_t rows = span.Rows();
-  const std::size_t columns = span.columns;
-  for (std::size_t column = 0; column < columns; ++column) {
-    const std::size_t begin = span.first + rows * column / columns;
-    const std::size_t end = span.first + rows * (column + 1) / columns;
+  for (std::size_t column = 0; column < span.columns; ++column) {
+    const auto [begin, end] = span.ColumnRows(column);
     DrawnValues drawn;
     values_.ForEachRun(begin - 1, end - 1,
                        [&drawn](const float* from, const float* to) { drawn.Add(from, to); });

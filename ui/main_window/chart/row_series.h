@@ -46,6 +46,23 @@ class RowSeries : public QCPAbstractPlottable {
   // The first and the last row whose keys lie within `keys`; first > last when none does.
   std::pair<std::size_t, std::size_t> RowsWithin(const QCPRange& keys) const;
 
+  // The rows a line covers and the pixel columns it is drawn over.
+  struct Span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t columns = 0;
+    std::size_t Rows() const { return last - first + 1; }
+    // More rows than twice the columns are drawn thinned, a pixel column at a time.
+    bool Thinned() const { return Rows() > 2 * columns; }
+    // The rows from `begin` to before `end` that thinned pixel column `column` draws.
+    std::pair<std::size_t, std::size_t> ColumnRows(std::size_t column) const {
+      return {first + Rows() * column / columns, first + Rows() * (column + 1) / columns};
+    }
+    bool operator==(const Span&) const = default;
+  };
+  // The rows the line covers for the axes' current key range and the plot's width.
+  std::optional<Span> CurrentSpan() const;
+
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const override;
   QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
@@ -56,15 +73,6 @@ class RowSeries : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
-  // The rows a line covers and the pixel columns it is drawn over.
-  struct Span {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t columns = 0;
-    std::size_t Rows() const { return last - first + 1; }
-    bool operator==(const Span&) const = default;
-  };
-  std::optional<Span> CurrentSpan() const;
   void CollectEveryRow(const Span& span);
   void CollectPixelColumns(const Span& span);
   void DrawLine(QCPPainter* painter, bool markRows) const;
