@@ -12,6 +12,7 @@
 #include "scan/limits_file.h"
 #include "ui/common/display_text.h"
 #include "ui/common/limits_message.h"
+#include "user_limits.h"
 
 namespace tolvane {
 
@@ -33,6 +34,13 @@ LimitsDialog::LimitsDialog(const Limits& limits, char decimalSeparator, Question
                            QWidget* parent)
     : QDialog(parent), separator_(decimalSeparator), questions_(std::move(questions)) {
   setWindowTitle(QStringLiteral("Limits"));
+  auto* rules = new QLabel(
+      QStringLiteral("A value below red low or above red high is red; else one below yellow low "
+                     "or above yellow high is yellow. A value equal to a bound is within it; an "
+                     "empty field is no bound.\nOK applies the limits and saves them in %1.")
+          .arg(UserLimits::UserFilePath()),
+      this);
+  rules->setWordWrap(true);
   auto* grid = new QGridLayout;
   for (std::size_t bound = 0; bound < kBoundCount; ++bound)
     grid->addWidget(new QLabel(kBoundCaptions[bound], this), 0, static_cast<int>(bound) + 1);
@@ -65,6 +73,7 @@ LimitsDialog::LimitsDialog(const Limits& limits, char decimalSeparator, Question
   connect(clear, &QPushButton::clicked, this, &LimitsDialog::Clear);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(rules);
   layout->addLayout(grid);
   layout->addWidget(problem_);
   layout->addWidget(buttons);

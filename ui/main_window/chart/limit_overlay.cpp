@@ -136,8 +136,11 @@ void LimitOverlay::SetLines(const std::vector<ExploredLine>& lines) {
 void LimitOverlay::Clear() {
   for (LimitMarks* marks : marks_) delete marks;
   marks_.clear();
-  for (QCPAbstractItem* item : boundItems_) plot_.removeItem(item);
-  boundItems_.clear();
+  for (const DrawnBound& drawn : bounds_) {
+    plot_.removeItem(drawn.line);
+    plot_.removeItem(drawn.name);
+  }
+  bounds_.clear();
 }
 
 void LimitOverlay::Draw() {
@@ -148,43 +151,47 @@ void LimitOverlay::Draw() {
     if (!bounds.AnyBound()) continue;
     marks_.push_back(new LimitMarks(*line.series, document_.FrameLimits(), line.channel));
     // Several lines tell whose bound a line is.
-    const QString prefix =
-        lines_.size() > 1 ? FromCodePage(Channels()[line.channel].Name).trimmed() + QLatin1Char(' ')
-                          : QString();
+    const QString channel =
+        lines_.size() > 1 ? FromCodePage(Channels()[line.channel].Name).trimmed() : QString();
     for (std::size_t bound = 0; bound < kBoundCount; ++bound) {
       const std::optional<float>& value = bounds.bounds[bound];
       if (value && std::isfinite(*value))
-        DrawBound(line, static_cast<Bound>(bound), *value, prefix);
+        DrawBound(line.series->valueAxis(), static_cast<Bound>(bound), *value, channel);
     }
   }
 }
 
-void LimitOverlay::DrawBound(const ExploredLine& line, Bound bound, float value,
-                             const QString& prefix) {
-  const bool red = IsRedBound(bound);
-  const QColor& colour = red ? RedLimitColour() : YellowLimitColour();
-  auto* drawn = new QCPItemStraightLine(&plot_);
-  drawn->setLayer(kBoundLayer);
-  drawn->setPen(QPen(colour, 1.5, red ? Qt::DashLine : Qt::DotLine));
-  for (QCPItemPosition* end : {drawn->point1, drawn->point2})
-    end->setAxes(plot_.xAxis, line.series->valueAxis());
-  drawn->point1->setCoords(0, value);
-  drawn->point2->setCoords(1, value);
+void LimitOverlay::DrawBound(QCPAxis* axis, Bound bound, float value, const QString& channel) {
+  auto same = std::find_if(bounds_.begin(), bounds_.end(), [&](const DrawnBound& drawn) {
+    return drawn.axis == axis && drawn.bound == bound && drawn.value == value;
+  });
+  if (same == bounds_.end()) {
+    const bool red = IsRedBound(bound);
+    const QColor& colour = red ? RedLimitColour() : YellowLimitColour();
+    auto* line = new QCPItemStraightLine(&plot_);
+    line->setLayer(kBoundLayer);
+    line->setPen(QPen(colour, 1.5, red ? Qt::DashLine : Qt::DotLine));
+    for (QCPItemPosition* end : {line->point1, line->point2}) end->setAxes(plot_.xAxis, axis);
+    line->point1->setCoords(0, value);
+    line->point2->setCoords(1, value);
 
-  auto* name = new QCPItemText(&plot_);
-  name->setLayer(kBoundLayer);
-  name->setText(prefix + BoundName(bound));
-  name->setColor(colour);
-  name->position->setAxes(plot_.xAxis, line.series->valueAxis());
-  name->position->setAxisRect(plot_.axisRect());
-  name->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-  name->position->setCoords(1.0, value);
-  // A high bound is named above its line, a low one under it, each inside the plotted area.
-  const bool high = bound == Bound::YellowHigh || bound == Bound::RedHigh;
-  name->setPositionAlignment(Qt::AlignRight | (high ? Qt::AlignBottom : Qt::AlignTop));
-  name->setPadding(QMargins(2, 0, 4, 0));
-  boundItems_.push_back(drawn);
-  boundItems_.push_back(name);
+    auto* name = new QCPItemText(&plot_);
+    name->setLayer(kBoundLayer);
+    name->setColor(colour);
+    name->position->setAxes(plot_.xAxis, axis);
+    name->position->setAxisRect(plot_.axisRect());
+    name->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    name->position->setCoords(1.0, value);
+    // A high bound is named above its line, a low one under it, each inside the plotted area.
+    const bool high = bound == Bound::YellowHigh || bound == Bound::RedHigh;
+    name->setPositionAlignment(Qt::AlignRight | (high ? Qt::AlignBottom : Qt::AlignTop));
+    name->setPadding(QMargins(2, 0, 4, 0));
+    same = bounds_.insert(bounds_.end(), {axis, bound, value, {}, line, name});
+  }
+  if (!channel.isEmpty()) same->channels << channel;
+  same->name->setText(
+      (same->channels.isEmpty() ? QString() : same->channels.join(QStringLiteral(", ")) + ' ') +
+      BoundName(bound));
 }
 
 QString LimitOverlay::CountsText(std::size_t line, std::size_t first, std::size_t last) const {
@@ -198,9 +205,7 @@ QString LimitOverlay::CountsText(std::size_t line, std::size_t first, std::size_
 
 QStringList LimitOverlay::BoundNames() const {
   QStringList names;
-  for (const QCPAbstractItem* item : boundItems_) {
-    if (const auto* text = qobject_cast<const QCPItemText*>(item)) names << text->text();
-  }
+  for (const DrawnBound& drawn : bounds_) names << drawn.name->text();
   return names;
 }
 

@@ -67,7 +67,8 @@ class LimitOverlay : public QObject {
   QString CountsText(std::size_t line, std::size_t first, std::size_t last) const;
 
   const std::vector<LimitMarks*>& Marks() const { return marks_; }
-  // The bound lines drawn, each named as at its end ("red high", "Battery 1 yellow low").
+  // The bound lines drawn, each named as at its end ("red high", "Battery 1 yellow low",
+  // "internal Temp 2, internal Temp 6 yellow high").
   QStringList BoundNames() const;
 
  signals:
@@ -77,13 +78,22 @@ class LimitOverlay : public QObject {
  private:
   void Draw();
   void Clear();
-  void DrawBound(const ExploredLine& line, Bound bound, float value, const QString& prefix);
+  void DrawBound(QCPAxis* axis, Bound bound, float value, const QString& channel);
 
   QCustomPlot& plot_;
   const LogDocument& document_;
   std::vector<ExploredLine> lines_;
   std::vector<LimitMarks*> marks_;
-  std::vector<QCPAbstractItem*> boundItems_;
+  // A bound drawn once for every line on the same axis with that bound: its name names them all.
+  struct DrawnBound {
+    QCPAxis* axis;
+    Bound bound;
+    float value;
+    QStringList channels;  // none when the plot has one line
+    QCPItemStraightLine* line;
+    QCPItemText* name;
+  };
+  std::vector<DrawnBound> bounds_;
 };
 
 }  // namespace tolvane
