@@ -58,17 +58,6 @@ tolvane::Limits BenchLimits(float shift) {
   return limits;
 }
 
-struct Milliseconds {
-  double median;
-  double worst;
-};
-
-Milliseconds TimeEach(int count, const std::function<void(int)>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) times.push_back(SecondsOf([&] { step(i); }) * 1e3);
-  return {Median(times), *std::max_element(times.begin(), times.end())};
-}
-
 // The processor time this thread spent in `work`, in milliseconds: what other processes on a
 // busy machine do not add to.
 double CpuMillisecondsOf(const std::function<void()>& work) {
@@ -80,12 +69,6 @@ double CpuMillisecondsOf(const std::function<void()>& work) {
   const double start = now();
   work();
   return now() - start;
-}
-
-void Print(const char* what, Milliseconds timing, double goal) {
-  std::printf("%-44s median %7.3f ms  slowest %7.3f ms", what, timing.median, timing.worst);
-  if (goal > 0) std::printf("   (goal <= %g ms)", goal);
-  std::printf("\n");
 }
 
 }  // namespace
@@ -107,35 +90,36 @@ int main(int argc, char* argv[]) {
   std::printf("%zu frames, %d runs each\n", document.FrameCount(), runs);
 
   tolvane::LimitStates states;
-  Print("limit state of all channels",
-        TimeEach(runs,
-                 [&](int i) {
-                   states.Compute(document.Frames(), BenchLimits(i % 2 == 0 ? 0.0f : 0.05f));
-                 }),
-        20);
+  PrintTiming("limit state of all channels",
+              TimeEach(runs,
+                       [&](int i) {
+                         states.Compute(document.Frames(), BenchLimits(i % 2 == 0 ? 0.0f : 0.05f));
+                       }),
+              20);
   std::vector<double> cpu;
   for (int i = 0; i < runs; ++i) {
     cpu.push_back(CpuMillisecondsOf(
         [&] { states.Compute(document.Frames(), BenchLimits(i % 2 == 0 ? 0.0f : 0.05f)); }));
   }
   std::printf("  in processor time                          median %7.3f ms\n", Median(cpu));
-  Print("  and the window's marks and charts",
-        TimeEach(runs,
-                 [&](int i) { window.SharedLimits().Set(BenchLimits(i % 2 == 0 ? 0.0f : 0.05f)); }),
-        0);
+  PrintTiming(
+      "  and the window's marks and charts",
+      TimeEach(runs,
+               [&](int i) { window.SharedLimits().Set(BenchLimits(i % 2 == 0 ? 0.0f : 0.05f)); }),
+      0);
 
   auto* selector = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
   QAction* next = window.findChild<QAction*>(QStringLiteral("MenuNextOutOfLimits"));
   window.findChild<QRadioButton*>(QStringLiteral("Option1_1"))->click();
   selector->setCurrentIndex(0);
   QCoreApplication::processEvents();  // the channel drawn
-  Print("F3 to the next frame shown (Battery 1)",
-        TimeEach(runs * 10, [&](int) { next->trigger(); }), 1);
+  PrintTiming("F3 to the next frame shown (Battery 1)",
+              TimeEach(runs * 10, [&](int) { next->trigger(); }), 1);
   std::printf("  reached frame %d\n", selector->currentIndex() + 1);
   window.findChild<QRadioButton*>(QStringLiteral("Option1_2"))->click();
   selector->setCurrentIndex(0);
   QCoreApplication::processEvents();
-  Print("F3 through every frame, none (Battery 2)", TimeEach(runs, [&](int) { next->trigger(); }),
-        1);
+  PrintTiming("F3 through every frame, none (Battery 2)",
+              TimeEach(runs, [&](int) { next->trigger(); }), 1);
   return 0;
 }

@@ -120,6 +120,22 @@ TEST_F(LimitsWindowTest, TheDialogsLimitsApplySaveAndAreReadAtTheNextStart) {
   EXPECT_TRUE(script_->limitsWarnings.isEmpty());
 }
 
+// Limits that cannot be saved still apply, and the user is told; no file is left half-written.
+TEST_F(LimitsWindowTest, LimitsThatCannotBeSavedStillApplyAndAreTold) {
+  const QString notAFolder = WriteLog("not-a-folder", "");
+  qputenv("XDG_CONFIG_HOME", notAFolder.toLocal8Bit());
+  EditLimits([](LimitsDialog& dialog) {
+    dialog.Field(kBattery1, Bound::RedLow)->setText("10");
+    dialog.accept();
+    return dialog.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(InForce()[kBattery1][Bound::RedLow], 10.0f);
+  ASSERT_EQ(script_->limitsWarnings.size(), 1);
+  EXPECT_TRUE(script_->limitsWarnings[0].startsWith("The limits were not saved: the folder \"" +
+                                                    notAFolder + "/tolvane-decoder\""))
+      << script_->limitsWarnings[0].toStdString();
+}
+
 // A field that is not a number or bounds out of order keep the dialog open and name the field;
 // nothing changes.
 TEST_F(LimitsWindowTest, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
