@@ -221,6 +221,7 @@ TEST_F(LimitsWindowTest, ValueBoxesAreMarkedRedOrYellowBesideThePlottedChannelsC
     ShowFrame(f.frame);
     EXPECT_EQ(BoxMark(kBattery1), f.mark);
     EXPECT_EQ(box->accessibleDescription(), box->text() + " V, plotted" + f.told);
+    EXPECT_TRUE(Selector()->accessibleDescription().endsWith(box->text() + " V" + f.told));
     EXPECT_EQ(ValueBoxColour(1), QColor(255, 255, 192));
     EXPECT_TRUE(box->font().bold());
     EXPECT_EQ(BoxMark(0), LimitState::Within);  // no limits

@@ -117,6 +117,8 @@ QString FrameViewAccess::DescribeFrame() {
   if (selected_ >= 0) {
     const auto channel = static_cast<std::size_t>(selected_);
     text += QStringLiteral(", %1 %2").arg(ChannelName(channel), ValueWithUnit(channel));
+    if (IsOut(limitStates_[channel]))
+      text += QStringLiteral(", ") + LimitStateText(limitStates_[channel]);
   }
   SetDescription(controls_.frameSelector, text);
   return text;
