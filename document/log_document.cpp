@@ -1,5 +1,6 @@
 #include "log_document.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "log_follower.h"
@@ -17,6 +18,8 @@ void LogDocument::OpenBegins() {
 }
 
 namespace {
+
+const FrameStore kNoFrames;
 
 bool GrownFrom(const FrameStore& before, const FrameStore& now) {
   const std::size_t frames = before.FrameCount();
@@ -40,7 +43,7 @@ void LogDocument::ScanEnded(const std::string& path, ScanResult result, FrameSto
   grewFromHeldLog_ = path == path_ && GrownFrom(*frames_, frames);
   path_ = path;
   frames_ = std::make_shared<FrameStore>(std::move(frames));
-  limitStates_.Update(*frames_, 1);
+  ClassifyFrom(1);
   emit framesReplaced();
 }
 
@@ -48,11 +51,22 @@ void LogDocument::WatchLimits(const UserLimits& limits) {
   if (limits_ != nullptr) disconnect(limits_, nullptr, this, nullptr);
   limits_ = &limits;
   const auto classify = [this] {
-    limitStates_.Compute(*frames_, limits_->Current());
+    limitStates_.Compute(kNoFrames, limits_->Current());
+    ClassifyFrom(1);
     emit limitsChanged();
   };
   connect(limits_, &UserLimits::changed, this, classify);
   classify();
+}
+
+// Without a bound on any channel no frame is ever out of limits: the states then hold no frame,
+// and cost a big log neither memory nor time.
+void LogDocument::ClassifyFrom(std::size_t firstFrame) {
+  const Limits& limits = limitStates_.CurrentLimits();
+  const bool anyBound = std::any_of(limits.begin(), limits.end(), [](const ChannelLimits& channel) {
+    return channel.AnyBound();
+  });
+  limitStates_.Update(anyBound ? *frames_ : kNoFrames, firstFrame);
 }
 
 void LogDocument::OpenEnded() {
@@ -65,7 +79,7 @@ void LogDocument::FramesFollowed(std::size_t firstFrame, const std::string& repo
   heldScan_.frameCount = frames_->FrameCount();
   heldScan_.reportPath = reportPath;
   if (!reportPath.empty()) heldScan_.reportError.reset();
-  limitStates_.Update(*frames_, firstFrame);
+  ClassifyFrom(firstFrame);
   emit framesAdded(firstFrame);
 }
 

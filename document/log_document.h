@@ -43,7 +43,8 @@ class LogDocument : public QObject {
   ChannelValues Values(std::size_t channel) const { return ChannelValues(frames_, channel); }
   FrameKeys Keys() const { return FrameKeys(frames_); }
   // Where each frame held stands against the limits watched (WatchLimits), kept up to date
-  // before the views are told of new frames or limits; every frame within before.
+  // before the views are told of new frames or limits. It holds no frame while no channel has
+  // a bound (every frame is then within limits); a view reads past its frames as within.
   const LimitStates& FrameLimits() const { return limitStates_; }
   // Keeps FrameLimits up to date with `limits`, which outlive the document (limitsChanged).
   void WatchLimits(const UserLimits& limits);
@@ -105,6 +106,7 @@ class LogDocument : public QObject {
   friend class LogFollower;
   FrameStore& FollowedFrames() { return *frames_; }
   void FramesFollowed(std::size_t firstFrame, const std::string& reportPath);
+  void ClassifyFrom(std::size_t firstFrame);
 
   std::string path_;
   std::shared_ptr<FrameStore> frames_ = std::make_shared<FrameStore>();

@@ -229,6 +229,7 @@ TEST_F(LimitsWindowTest, ValueBoxesAreMarkedRedOrYellowBesideThePlottedChannelsC
   // New limits mark the frame shown at once.
   window_.SharedLimits().Set(Limits{});
   EXPECT_EQ(BoxMark(kBattery1), LimitState::Within);
+  EXPECT_EQ(window_.Document().FrameLimits().FrameCount(), 0u);  // no bound: no state held
 }
 
 // F3 and Shift+F3 stop where a tool's row begins, and where a run rises from yellow to red.
