@@ -14,6 +14,7 @@
 #include "limit_mark.h"
 #include "log_document.h"
 #include "scan/limits_file.h"
+#include "spoken_notice.h"
 #include "user_limits.h"
 #include "window_fixture.h"
 
@@ -261,6 +262,7 @@ TEST_F(LimitsWindowTest, NextAndPreviousOutOfLimitsAgreeWithTheToolsRows) {
   ShowFrame(1);
   EXPECT_EQ(stops(QKeySequence(Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
   EXPECT_EQ(QToolTip::text(), "Battery 1: no frame after frame 10 goes out of limits");
+  EXPECT_EQ(window_.findChild<SpokenNotice*>()->Text(), QToolTip::text());
   EXPECT_EQ(stops(QKeySequence(Qt::SHIFT | Qt::Key_F3)), (std::vector<std::size_t>{8, 7, 4, 3, 1}));
   EXPECT_EQ(QToolTip::text(), "Battery 1: no frame before frame 1 goes out of limits");
   ClickChannel(0);

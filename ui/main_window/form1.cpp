@@ -431,9 +431,11 @@ void Form1::ExportCsv() {
   TellBeside(pathBox_, exportNote_);
 }
 
-// A note that needs no answer: a tip under the control it concerns, which goes by itself.
+// A note that needs no answer: a tip under the control it concerns, which goes by itself, and
+// spoken to screen reader users.
 void Form1::TellBeside(QWidget* control, const QString& note) {
   QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), note, control);
+  access_->SayNote(note);
 }
 
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path

@@ -73,6 +73,10 @@ void FrameViewAccess::ChannelSelected(int channel) {
   if (frame_ != 0) DescribeFrame();
 }
 
+void FrameViewAccess::SayNote(const QString& note) {
+  notice_->Say(note);
+}
+
 void FrameViewAccess::LimitsShown(const std::array<LimitState, kChannelCount>& states) {
   limitStates_ = states;
   for (std::size_t i = 0; i < kChannelCount; ++i) DescribeChannel(i);

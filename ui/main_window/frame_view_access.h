@@ -47,6 +47,8 @@ class FrameViewAccess : public QObject {
   void ChannelSelected(int channel);
   // The frame view shows frame `frame`.
   void FrameShown(std::size_t frame);
+  // Speaks a note the window shows in passing.
+  void SayNote(const QString& note);
   // Each channel's state against its limits in the frame shown, which its value box tells.
   void LimitsShown(const std::array<LimitState, kChannelCount>& states);
   // Activates the window and gives the frame selector the focus, unless another window of the
