@@ -61,7 +61,7 @@ class LimitsWindowTest : public OwnConfigurationFolder, public WindowTest {
   // Opens the ten frames and puts Battery 1's bounds in force through the dialog's Open….
   void OpenBattery1Log() {
     Open(WriteLog("pass.txt", Battery1Log(kBattery1Tenths)));
-    script_->limitsFileChoices.push_back(WriteLimits("battery.toml", kBattery1Limits));
+    script_->limitsFileChoices.push_back(Native(WriteLimits("battery.toml", kBattery1Limits)));
     EditLimits([](LimitsDialog& dialog) {
       Button(dialog, "LimitsOpen")->click();
       dialog.accept();
@@ -169,7 +169,7 @@ TEST_F(LimitsWindowTest, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
 
 TEST_F(LimitsWindowTest, OpenFillsTheFieldsAndARefusedFileIsToldWithItsLineAndKey) {
   const QString refused = WriteLimits("refused.toml", "[channel.1]\nred_low = 6\nred_lo = 7\n");
-  script_->limitsFileChoices = {refused, WriteLimits("good.toml", kBattery1Limits)};
+  script_->limitsFileChoices = {Native(refused), Native(WriteLimits("good.toml", kBattery1Limits))};
   EditLimits([&](LimitsDialog& dialog) {
     dialog.Field(0, Bound::RedHigh)->setText("480");
     Button(dialog, "LimitsOpen")->click();  // refused: the fields stay

@@ -62,7 +62,7 @@ struct DialogScript {
   std::vector<QString> pictureWarnings;
   // Works the limits dialog as the user would and says whether it was accepted; none: cancelled.
   std::function<bool(LimitsDialog&)> editLimits;
-  std::deque<QString> limitsFileChoices;  // an empty text is a cancelled dialog
+  std::deque<std::string> limitsFileChoices;  // the system's bytes; none is a cancelled dialog
   QStringList limitsWarnings;
 };
 
@@ -115,7 +115,7 @@ class ScriptedDialogs : public UserDialogs {
   bool EditLimits(LimitsDialog& dialog) override {
     return script_->editLimits && script_->editLimits(dialog);
   }
-  QString ChooseLimitsFile(QWidget*) override { return Next(script_->limitsFileChoices); }
+  std::string ChooseLimitsFile(QWidget*) override { return Next(script_->limitsFileChoices); }
   void WarnLimits(QWidget*, const QString& message) override {
     script_->limitsWarnings.push_back(message);
   }

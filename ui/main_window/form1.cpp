@@ -677,7 +677,7 @@ void Form1::ExportShownRows() {
 void Form1::ReadUserLimitsAtStart() {
   const std::optional<LimitsFileError> error = limits_->ReadUserFile();
   if (!error) return;
-  const QString message = QString::fromLocal8Bit(LimitsFileMessage(*error));
+  const QString message = DisplayPath(LimitsFileMessage(*error));
   QTimer::singleShot(0, this, [this, message] { dialogs_->WarnLimits(this, message); });
 }
 

@@ -1,13 +1,13 @@
 #include "limits_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "native_path.h"
 #include "scan/csv_rows.h"
 #include "scan/limits_file.h"
 #include "ui/common/display_text.h"
@@ -136,11 +136,11 @@ void LimitsDialog::accept() {
 }
 
 void LimitsDialog::OpenFile() {
-  const QString path = questions_.chooseFile();
-  if (path.isEmpty()) return;
-  const LimitsFileResult read = ReadLimitsFile(QFile::encodeName(path).toStdString());
+  const std::string path = questions_.chooseFile();
+  if (path.empty()) return;
+  const LimitsFileResult read = ReadLimitsFile(path);
   if (read.error) {
-    questions_.warnRefused(QString::fromLocal8Bit(LimitsFileMessage(*read.error)));
+    questions_.warnRefused(DisplayPath(LimitsFileMessage(*read.error)));
     return;
   }
   Show(read.limits);

@@ -21,7 +21,7 @@ class LimitsDialog : public QDialog {
   // What the dialog asks of its owner: the limits file to open (empty when cancelled), and to
   // tell the user why a file was refused.
   struct Questions {
-    std::function<QString()> chooseFile;
+    std::function<std::string()> chooseFile;
     std::function<void(const QString& message)> warnRefused;
   };
 

@@ -145,9 +145,12 @@ bool DesktopDialogs::EditLimits(LimitsDialog& dialog) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-QString DesktopDialogs::ChooseLimitsFile(QWidget* parent) {
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Limits File"), QString(),
-                                      QStringLiteral("Limits Files (*.toml);;All Files (*)"));
+std::string DesktopDialogs::ChooseLimitsFile(QWidget* parent) {
+  const QUrl chosen =
+      QFileDialog::getOpenFileUrl(parent, QStringLiteral("Open Limits File"), QUrl(),
+                                  QStringLiteral("Limits Files (*.toml);;All Files (*)"), nullptr,
+                                  {}, {QStringLiteral("file")});
+  return chosen.isEmpty() ? std::string() : NativePathOf(chosen);
 }
 
 void DesktopDialogs::WarnLimits(QWidget* parent, const QString& message) {

@@ -59,8 +59,9 @@ class UserDialogs {
 
   // Lets the user edit the limits in `dialog`; true when they were taken (OK).
   virtual bool EditLimits(LimitsDialog& dialog) = 0;
-  // The limits file the user chose to open, or an empty text when the dialog was cancelled.
-  virtual QString ChooseLimitsFile(QWidget* parent) = 0;
+  // The limits file the user chose to open, as the system's bytes; empty when the dialog was
+  // cancelled.
+  virtual std::string ChooseLimitsFile(QWidget* parent) = 0;
   // Tells the user that a limits file was refused or the limits were not saved, and why.
   virtual void WarnLimits(QWidget* parent, const QString& message) = 0;
 };
@@ -83,7 +84,7 @@ class DesktopDialogs : public UserDialogs {
   void WarnPictureNotSaved(QWidget* parent, const QString& message) override;
 
   bool EditLimits(LimitsDialog& dialog) override;
-  QString ChooseLimitsFile(QWidget* parent) override;
+  std::string ChooseLimitsFile(QWidget* parent) override;
   void WarnLimits(QWidget* parent, const QString& message) override;
 };
 
