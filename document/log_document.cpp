@@ -1,6 +1,5 @@
 #include "log_document.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "log_follower.h"
@@ -62,11 +61,7 @@ void LogDocument::WatchLimits(const UserLimits& limits) {
 // Without a bound on any channel no frame is ever out of limits: the states then hold no frame,
 // and cost a big log neither memory nor time.
 void LogDocument::ClassifyFrom(std::size_t firstFrame) {
-  const Limits& limits = limitStates_.CurrentLimits();
-  const bool anyBound = std::any_of(limits.begin(), limits.end(), [](const ChannelLimits& channel) {
-    return channel.AnyBound();
-  });
-  limitStates_.Update(anyBound ? *frames_ : kNoFrames, firstFrame);
+  limitStates_.Update(AnyBound(limitStates_.CurrentLimits()) ? *frames_ : kNoFrames, firstFrame);
 }
 
 void LogDocument::OpenEnded() {

@@ -11,6 +11,7 @@
 #include "chart/chart_window.h"
 #include "chart/limit_overlay.h"
 #include "chart/plot_explorer.h"
+#include "frame_table/frame_table_window.h"
 #include "limit_mark.h"
 #include "log_document.h"
 #include "scan/limits_file.h"
@@ -352,6 +353,18 @@ TEST_F(LimitsWindowTest, FollowingKeepsMarksAndCountsUpToDate) {
   ShowFrame(10);
   PressKeys(QKeySequence(Qt::Key_F3));
   EXPECT_EQ(ShownFrame(), 11u);
+}
+
+// The frame table offers "out of limits" while limits are in force.
+TEST_F(LimitsWindowTest, TheFrameTableTakesTheLimitsInForce) {
+  Open(WriteLog("pass.txt", Battery1Log(kBattery1Tenths)));
+  Action("MenuFrameTable")->trigger();
+  auto* outOfLimits = window_.FrameTable()->findChild<QPushButton*>("OutOfLimits");
+  EXPECT_FALSE(outOfLimits->isEnabled());
+  Limits limits{};
+  limits[kBattery1] = Battery1Bounds();
+  window_.SharedLimits().Set(limits);
+  EXPECT_TRUE(outOfLimits->isEnabled());
 }
 
 }  // namespace

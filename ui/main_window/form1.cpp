@@ -649,6 +649,9 @@ void Form1::OpenFrameTable() {
     frameTable_ = new FrameTableWindow(this);
     frameTable_->SetDecimalSeparator(separator_);
     frameTable_->SetFrames(&document_->Frames());
+    frameTable_->SetLimits(limits_->Current());
+    connect(limits_, &UserLimits::changed, frameTable_,
+            [this] { frameTable_->SetLimits(limits_->Current()); });
     if (frameSelector_->currentIndex() >= 0)
       frameTable_->ShowFrame(
           FrameOfEntry(static_cast<std::size_t>(frameSelector_->currentIndex())));
