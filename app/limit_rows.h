@@ -15,9 +15,6 @@
 
 namespace tolvane {
 
-// The tool's wording of a refused limits file: the file, the line and the key, and why.
-std::string LimitsFileMessage(const LimitsFileError& error);
-
 // Writes the rows of the runs out of limits of each log checked, after a header row:
 //
 //     log,channel,side,level,first_frame,last_frame,frames,worst,first_time,last_time

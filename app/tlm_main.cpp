@@ -21,6 +21,7 @@
 #include "scan/log_follow.h"
 #include "scan/log_scan.h"
 #include "ui/common/decimal_separator.h"
+#include "ui/common/limits_message.h"
 
 namespace {
 

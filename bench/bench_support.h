@@ -39,3 +39,22 @@ inline double SecondsOf(const std::function<void()>& work) {
   work();
   return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
 }
+
+// The median and the slowest of several timings, in milliseconds.
+struct Milliseconds {
+  double median;
+  double worst;
+};
+
+inline Milliseconds TimeEach(int count, const std::function<void(int)>& step) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) times.push_back(SecondsOf([&] { step(i); }) * 1e3);
+  return {Median(times), *std::max_element(times.begin(), times.end())};
+}
+
+// A timing with its goal; none when `goal` is 0.
+inline void PrintTiming(const char* what, Milliseconds timing, double goal) {
+  std::printf("%-32s median %7.2f ms  slowest %7.2f ms", what, timing.median, timing.worst);
+  if (goal > 0) std::printf("   (goal <= %g ms)", goal);
+  std::printf("\n");
+}

@@ -61,23 +61,6 @@ void DrawPending(Form1& window) {
   QCoreApplication::processEvents();
 }
 
-// The median and the slowest of several timings, in milliseconds.
-struct Milliseconds {
-  double median;
-  double worst;
-};
-
-Milliseconds TimeEach(int count, const std::function<void(int)>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) times.push_back(SecondsOf([&] { step(i); }) * 1e3);
-  return {Median(times), *std::max_element(times.begin(), times.end())};
-}
-
-void PrintTiming(const char* what, Milliseconds timing, double goal) {
-  std::printf("%-32s median %7.2f ms  slowest %7.2f ms   (goal <= %g ms)\n", what, timing.median,
-              timing.worst, goal);
-}
-
 void SendMouse(QWidget* plot, QEvent::Type type, QPoint at, Qt::MouseButton button) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
   QMouseEvent event(type, at, plot->mapToGlobal(at), button, held, Qt::NoModifier);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "log_follower.h"
+#include "user_limits.h"
 
 namespace tolvane {
 
@@ -16,6 +17,8 @@ void LogDocument::OpenBegins() {
 }
 
 namespace {
+
+const FrameStore kNoFrames;
 
 bool GrownFrom(const FrameStore& before, const FrameStore& now) {
   const std::size_t frames = before.FrameCount();
@@ -39,7 +42,26 @@ void LogDocument::ScanEnded(const std::string& path, ScanResult result, FrameSto
   grewFromHeldLog_ = path == path_ && GrownFrom(*frames_, frames);
   path_ = path;
   frames_ = std::make_shared<FrameStore>(std::move(frames));
+  ClassifyFrom(1);
   emit framesReplaced();
+}
+
+void LogDocument::WatchLimits(const UserLimits& limits) {
+  if (limits_ != nullptr) disconnect(limits_, nullptr, this, nullptr);
+  limits_ = &limits;
+  const auto classify = [this] {
+    limitStates_.Compute(kNoFrames, limits_->Current());
+    ClassifyFrom(1);
+    emit limitsChanged();
+  };
+  connect(limits_, &UserLimits::changed, this, classify);
+  classify();
+}
+
+// Without a bound on any channel no frame is ever out of limits: the states then hold no frame,
+// and cost a big log neither memory nor time.
+void LogDocument::ClassifyFrom(std::size_t firstFrame) {
+  limitStates_.Update(AnyBound(limitStates_.CurrentLimits()) ? *frames_ : kNoFrames, firstFrame);
 }
 
 void LogDocument::OpenEnded() {
@@ -52,6 +74,7 @@ void LogDocument::FramesFollowed(std::size_t firstFrame, const std::string& repo
   heldScan_.frameCount = frames_->FrameCount();
   heldScan_.reportPath = reportPath;
   if (!reportPath.empty()) heldScan_.reportError.reset();
+  ClassifyFrom(firstFrame);
   emit framesAdded(firstFrame);
 }
 

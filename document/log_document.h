@@ -8,12 +8,14 @@
 
 #include "model/frame_store.h"
 #include "model/frame_views.h"
+#include "model/limit_states.h"
 #include "native_path.h"
 #include "scan/log_scan.h"
 
 namespace tolvane {
 
 class LogFollower;
+class UserLimits;
 
 // One open log: its path, its frames, the last scan's result, what was written beside it, and
 // the follower that reads what the log gains while "Follow Log" is on. Views read the frames
@@ -43,6 +45,13 @@ class LogDocument : public QObject {
   // The frames' keys along a time axis (FrameKeys::Times), extending `earlier` when it was made
   // of the same frames. The frames must have a time.
   FrameKeys TimeKeys(const FrameKeys& earlier) const { return FrameKeys::Times(frames_, earlier); }
+  // Where each frame held stands against the limits watched (WatchLimits), kept up to date
+  // before the views are told of new frames or limits. It holds no frame while no channel has
+  // a bound (every frame is then within limits); a view reads past its frames as within.
+  const LimitStates& FrameLimits() const { return limitStates_; }
+  // Keeps FrameLimits up to date with `limits`, which outlive the document (limitsChanged).
+  void WatchLimits(const UserLimits& limits);
+
   // The last scan's result, also when it could not read its log.
   const ScanResult& LastScan() const { return lastScan_; }
   // The result of the scan that read the frames held, counting the frames followed since.
@@ -86,6 +95,8 @@ class LogDocument : public QObject {
   void framesReplaced();
   // Following added frames from `firstFrame` on, or changed them (the frames before stay).
   void framesAdded(std::size_t firstFrame);
+  // The limits watched changed: FrameLimits holds every frame's state against them.
+  void limitsChanged();
   // FollowNote() changed.
   void followNoteChanged();
   // The log shrank or was replaced: only reading it again from its start shows it. Asked for
@@ -98,9 +109,12 @@ class LogDocument : public QObject {
   friend class LogFollower;
   FrameStore& FollowedFrames() { return *frames_; }
   void FramesFollowed(std::size_t firstFrame, const std::string& reportPath);
+  void ClassifyFrom(std::size_t firstFrame);
 
   std::string path_;
   std::shared_ptr<FrameStore> frames_ = std::make_shared<FrameStore>();
+  const UserLimits* limits_ = nullptr;
+  LimitStates limitStates_;
   ScanResult lastScan_;
   ScanResult heldScan_;
   bool grewFromHeldLog_ = false;

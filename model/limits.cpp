@@ -15,10 +15,8 @@ constexpr double kRoundsToInfinity = 0x1.ffffffp127;
 }  // namespace
 
 bool AnyBound(const Limits& limits) {
-  return std::any_of(limits.begin(), limits.end(), [](const ChannelLimits& channel) {
-    return std::any_of(channel.bounds.begin(), channel.bounds.end(),
-                       [](const std::optional<float>& bound) { return bound.has_value(); });
-  });
+  return std::any_of(limits.begin(), limits.end(),
+                     [](const ChannelLimits& channel) { return channel.AnyBound(); });
 }
 
 float BoundFromNumber(double number) {

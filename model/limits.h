@@ -28,6 +28,8 @@ struct ChannelLimits {
     return bounds[static_cast<std::size_t>(bound)];
   }
   bool operator==(const ChannelLimits&) const = default;
+  // Whether any of the four bounds is given: without one, no value is ever out of limits.
+  bool AnyBound() const { return bounds[0] || bounds[1] || bounds[2] || bounds[3]; }
 };
 
 // The bounds of every channel, by channel number. No bound given: nothing is ever out of limits.

@@ -83,10 +83,11 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
   } menus[] = {
       {"MnuFile",
        {"Open Text File", "Reload", "Export CSV…", "Go to Frame…", "Go to Time…", "Exit"}},
-      {"MnuSettings", {"Write TLM File", "Follow Log"}},
+      {"MnuSettings", {"Write TLM File", "Follow Log", "Limits…"}},
       {"MnuView",
-       {"Chart Window", "Frame Table", "Show All Frames", "Jump to Minimum", "Jump to Maximum",
-        "Show Statistics", "Save Picture..."}},
+       {"Chart Window", "Frame Table", "Next Out of Limits", "Previous Out of Limits",
+        "Show All Frames", "Jump to Minimum", "Jump to Maximum", "Show Statistics",
+        "Save Picture..."}},
   };
   for (const auto& m : menus) {
     SCOPED_TRACE(m.menu);
@@ -213,7 +214,8 @@ TEST_F(KeyboardTest, TheFocusedChartMovesTheFrameAndItsCommandsHaveKeys) {
   for (const QAction* action : view->actions())
     if (!action->shortcut().isEmpty())
       commands << Shown(action->text()) + " " + action->shortcut().toString();
-  EXPECT_EQ(commands, (QStringList{"Show All Frames Ctrl+0", "Jump to Minimum Ctrl+Down",
+  EXPECT_EQ(commands, (QStringList{"Next Out of Limits F3", "Previous Out of Limits Shift+F3",
+                                   "Show All Frames Ctrl+0", "Jump to Minimum Ctrl+Down",
                                    "Jump to Maximum Ctrl+Up", "Show Statistics Ctrl+I",
                                    "Save Picture... Ctrl+S"}));
   Selector()->setFocus();

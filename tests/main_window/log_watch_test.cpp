@@ -60,9 +60,10 @@ TEST_F(LogWatchTest, FollowLogIsACheckItemOfTheSettingsMenuOffAtStart) {
   EXPECT_TRUE(follow->isCheckable());
   EXPECT_FALSE(follow->isChecked());
   const QList<QAction*> settings = Find<QMenu>("MnuSettings")->actions();
-  ASSERT_EQ(settings.size(), 2);
+  ASSERT_EQ(settings.size(), 3);
   EXPECT_EQ(settings[0], Action("WriteTLMFile"));
   EXPECT_EQ(settings[1], follow);
+  EXPECT_EQ(settings[2], Action("MenuLimits"));
 }
 
 TEST_F(LogWatchTest, NewFramesReachTheSelectorTheChartAndTheReportWhileTheViewStays) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,6 +23,7 @@
 
 #include "chart/chart_grid.h"
 #include "form1.h"
+#include "limits_dialog.h"
 #include "test_logs.h"
 
 // Shows texts as text when a comparison fails.
@@ -58,6 +60,10 @@ struct DialogScript {
   std::deque<QString> pictureChoices;             // an empty text is a cancelled dialog
   std::deque<std::optional<QSize>> pictureSizes;  // none is a cancelled dialog
   std::vector<QString> pictureWarnings;
+  // Works the limits dialog as the user would and says whether it was accepted; none: cancelled.
+  std::function<bool(LimitsDialog&)> editLimits;
+  std::deque<std::string> limitsFileChoices;  // the system's bytes; none is a cancelled dialog
+  QStringList limitsWarnings;
 };
 
 class ScriptedDialogs : public UserDialogs {
@@ -103,6 +109,14 @@ class ScriptedDialogs : public UserDialogs {
   }
   void WarnPictureNotSaved(QWidget*, const QString& message) override {
     script_->pictureWarnings.push_back(message);
+  }
+
+  bool EditLimits(LimitsDialog& dialog) override {
+    return script_->editLimits && script_->editLimits(dialog);
+  }
+  std::string ChooseLimitsFile(QWidget*) override { return Next(script_->limitsFileChoices); }
+  void WarnLimits(QWidget*, const QString& message) override {
+    script_->limitsWarnings.push_back(message);
   }
 
  private:

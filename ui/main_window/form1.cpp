@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <optional>
@@ -29,6 +30,8 @@
 #include "frame_navigator.h"
 #include "frame_table/frame_table_window.h"
 #include "frame_view_access.h"
+#include "limit_mark.h"
+#include "limits_dialog.h"
 #include "log_document.h"
 #include "log_drop.h"
 #include "model/frame_list.h"
@@ -40,7 +43,9 @@
 #include "ui/common/decimal_separator.h"
 #include "ui/common/display_text.h"
 #include "ui/common/form_style.h"
+#include "ui/common/limits_message.h"
 #include "ui/common/program_identity.h"
+#include "user_limits.h"
 
 namespace tolvane {
 namespace {
@@ -108,6 +113,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       dialogs_(std::move(dialogs)),
       scanRunner_(this, std::move(scanner)),
       csvExport_(this, *dialogs_),
+      limits_(new UserLimits(this)),
       document_(new LogDocument(this)),
       separator_(SystemDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
@@ -123,6 +129,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
                                 this);
   frameNavigator_ = new FrameNavigator(frameSelector_, *document_, *dialogs_, this);
   document_->SetDecimalSeparator(separator_);
+  document_->WatchLimits(*limits_);
   BuildMenus();
   ConnectControls();
   SetTabOrder();
@@ -131,6 +138,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
   InitChannelTable(channels_);
   RefreshPanel();
   frameSelector_->setFocus();
+  ReadUserLimitsAtStart();
 }
 
 Form1::~Form1() = default;
@@ -185,6 +193,9 @@ void Form1::BuildMenus() {
   followLog_->setObjectName(QStringLiteral("FollowLog"));
   followLog_->setCheckable(true);
   connect(followLog_, &QAction::toggled, document_, &LogDocument::SetFollowing);
+  QAction* limits = settings->addAction(QString::fromUtf8("&Limits\u2026"));
+  limits->setObjectName(QStringLiteral("MenuLimits"));
+  connect(limits, &QAction::triggered, this, &Form1::EditLimits);
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("MnuView"));
@@ -194,6 +205,15 @@ void Form1::BuildMenus() {
   QAction* frameTable = view->addAction(QStringLiteral("&Frame Table"));
   frameTable->setObjectName(QStringLiteral("MenuFrameTable"));
   connect(frameTable, &QAction::triggered, this, &Form1::OpenFrameTable);
+  view->addSeparator();
+  QAction* nextRise = view->addAction(QStringLiteral("Next &Out of Limits"));
+  nextRise->setObjectName(QStringLiteral("MenuNextOutOfLimits"));
+  nextRise->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(nextRise, &QAction::triggered, this, [this] { GoToLimitRise(true); });
+  QAction* previousRise = view->addAction(QStringLiteral("P&revious Out of Limits"));
+  previousRise->setObjectName(QStringLiteral("MenuPreviousOutOfLimits"));
+  previousRise->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(previousRise, &QAction::triggered, this, [this] { GoToLimitRise(false); });
 
   QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -298,6 +318,7 @@ void Form1::CollectChannelControls(QWidget* client) {
     channelButtons_[i] = client->findChild<QRadioButton*>("Option1_" + index);
     nameLabels_[i] = client->findChild<QLabel*>("Label1_" + index);
     valueBoxes_[i] = client->findChild<QLineEdit*>("Text1_" + index);
+    limitMarks_[i] = new LimitMark(valueBoxes_[i]);
     unitLabels_[i] = client->findChild<QLabel*>("Label2_" + index);
     channelGroup_->addButton(channelButtons_[i], static_cast<int>(i));
   }
@@ -316,6 +337,7 @@ void Form1::ConnectControls() {
   connect(document_, &LogDocument::framesAdded, this, &Form1::ShowFollowedFrames);
   connect(document_, &LogDocument::followNoteChanged, this, &Form1::ShowHeldLogInPathBox);
   connect(document_, &LogDocument::readAgainNeeded, this, &Form1::ReloadLog);
+  connect(document_, &LogDocument::limitsChanged, this, &Form1::ShowLimitMarks);
   connect(document_, &LogDocument::reportFailed, this,
           [this](const QString& message) { dialogs_->WarnReportFailed(this, message); });
   chartExplorer_ = new ChartExplorer(*chart_, *chartFrame_, *document_, *dialogs_);
@@ -408,7 +430,14 @@ void Form1::ExportCsv() {
   if (!result || result->outcome != CsvResult::Outcome::Completed) return;
   exportNote_ = CsvExportedMessage(*result);
   ShowHeldLogInPathBox();
-  QToolTip::showText(pathBox_->mapToGlobal(QPoint(0, pathBox_->height())), exportNote_, pathBox_);
+  TellBeside(pathBox_, exportNote_);
+}
+
+// A note that needs no answer: a tip under the control it concerns, which goes by itself, and
+// spoken to screen reader users.
+void Form1::TellBeside(QWidget* control, const QString& note) {
+  QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), note, control);
+  access_->SayNote(note);
 }
 
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
@@ -549,6 +578,7 @@ void Form1::ShowFrame(std::size_t frameNumber) {
   rawFrameBox_->setCursorPosition(0);
   statusBox_->setText(QString::fromLatin1(frame.Status()));
   ShowFrameTime(frameNumber, frame.Time);
+  ShowLimitMarks();
   emit frameShown(frameNumber);
 }
 
@@ -629,6 +659,9 @@ void Form1::OpenFrameTable() {
     frameTable_ = new FrameTableWindow(this);
     frameTable_->SetDecimalSeparator(separator_);
     frameTable_->SetFrames(&document_->Frames());
+    frameTable_->SetLimits(limits_->Current());
+    connect(limits_, &UserLimits::changed, frameTable_,
+            [this] { frameTable_->SetLimits(limits_->Current()); });
     if (frameSelector_->currentIndex() >= 0)
       frameTable_->ShowFrame(
           FrameOfEntry(static_cast<std::size_t>(frameSelector_->currentIndex())));
@@ -650,6 +683,67 @@ void Form1::ExportShownRows() {
                                  const std::string& logPath, const CsvProgress& progress) {
     return ExportCsvEntries(frames, entries, csvPath, logPath, progress);
   });
+}
+
+// The user's limits file is read at start; a refused one is told once the window is shown, and
+// none of it applies.
+void Form1::ReadUserLimitsAtStart() {
+  const std::optional<LimitsFileError> error = limits_->ReadUserFile();
+  if (!error) return;
+  const QString message = DisplayPath(LimitsFileMessage(*error));
+  QTimer::singleShot(0, this, [this, message] { dialogs_->WarnLimits(this, message); });
+}
+
+// Limits taken in the dialog apply at once and are saved as the user's limits file; they apply
+// also when they could not be saved, which the user is told.
+void Form1::EditLimits() {
+  LimitsDialog dialog(limits_->Current(), separator_,
+                      {[this] { return dialogs_->ChooseLimitsFile(this); },
+                       [this](const QString& message) { dialogs_->WarnLimits(this, message); }},
+                      this);
+  if (!dialogs_->EditLimits(dialog)) return;
+  limits_->Set(dialog.Taken());
+  if (const std::optional<QString> failure = limits_->SaveUserFile())
+    dialogs_->WarnLimits(this, *failure);
+}
+
+// Each value box of a channel out of limits in the frame shown is marked red or yellow.
+void Form1::ShowLimitMarks() {
+  const int entry = frameSelector_->currentIndex();
+  const std::size_t frame = entry < 0 ? 0 : FrameOfEntry(static_cast<std::size_t>(entry));
+  const LimitStates& states = document_->FrameLimits();
+  const bool held = frame >= 1 && frame <= states.FrameCount();
+  std::array<LimitState, kChannelCount> shown{};
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    shown[i] = held ? states.State(i, frame) : LimitState::Within;
+    limitMarks_[i]->Show(shown[i]);
+    const QString text = valueBoxes_[i]->text();
+    valueBoxes_[i]->setToolTip(IsOut(shown[i]) ? text + '\n' + LimitStateText(shown[i]) : text);
+  }
+  access_->LimitsShown(shown);
+}
+
+// F3 and Shift+F3: the next or previous frame where the plotted channel goes out of limits.
+void Form1::GoToLimitRise(bool forward) {
+  const int channel = channelGroup_->checkedId();
+  const int entry = frameSelector_->currentIndex();
+  if (channel < 0 || entry < 0) return;
+  const auto index = static_cast<std::size_t>(channel);
+  const std::size_t frame = FrameOfEntry(static_cast<std::size_t>(entry));
+  const LimitStates& states = document_->FrameLimits();
+  const std::size_t found =
+      forward ? states.NextRise(index, frame) : states.PreviousRise(index, frame);
+  if (found != 0) {
+    SelectFrame(found);
+    return;
+  }
+  const QString name = FromCodePage(ChannelLabel(channels_[index]));
+  TellBeside(frameSelector_,
+             states.CurrentLimits()[index].AnyBound()
+                 ? QStringLiteral("%1: no frame %2 frame %3 goes out of limits")
+                       .arg(name, forward ? QStringLiteral("after") : QStringLiteral("before"))
+                       .arg(frame)
+                 : QString::fromUtf8("%1 has no limits (Settings > Limits\u2026)").arg(name));
 }
 
 }  // namespace tolvane

@@ -13,6 +13,7 @@
 #include "csv_export_command.h"
 #include "model/channel_table.h"
 #include "model/frame_store.h"
+#include "model/limits.h"
 #include "scan_runner.h"
 #include "user_dialogs.h"
 
@@ -32,9 +33,11 @@ class FrameListModel;
 class FrameNavigator;
 class FrameViewAccess;
 class FrameTableWindow;
+class LimitMark;
 class LogDocument;
 class TopRow;
 struct ControlSpec;
+class UserLimits;
 
 // The main window: opens a log, pages through its frames, shows each frame's values, raw text
 // and status bytes, and plots the chosen channel over all frames.
@@ -57,6 +60,9 @@ class Form1 : public QMainWindow {
   // The open log, which every view of the window reads and listens to.
   LogDocument& Document() const { return *document_; }
   const FrameStore& Frames() const;
+  // The limits in force, read from the user's limits file at start and changed by Settings >
+  // Limits; other windows showing limits take them from here.
+  UserLimits& SharedLimits() const { return *limits_; }
 
   // View > Frame Table: the window of the frames as a table, opened once and then raised.
   void OpenFrameTable();
@@ -117,10 +123,17 @@ class Form1 : public QMainWindow {
   void ShowFollowedFrames(std::size_t firstFrame);
   void ExportShownRows();
 
+  void ReadUserLimitsAtStart();
+  void EditLimits();
+  void ShowLimitMarks();
+  void GoToLimitRise(bool forward);
+  void TellBeside(QWidget* control, const QString& note);
+
   std::unique_ptr<UserDialogs> dialogs_;
   ScanRunner scanRunner_;
   CsvExportCommand csvExport_;
   ChannelTable channels_{};
+  UserLimits* limits_;
   LogDocument* document_;
   char separator_;
   bool opening_ = false;
@@ -157,6 +170,7 @@ class Form1 : public QMainWindow {
   std::array<QLabel*, kChannelCount> nameLabels_{};            // Label1
   std::array<QLineEdit*, kChannelCount> valueBoxes_{};         // Text1
   std::array<QLabel*, kChannelCount> unitLabels_{};            // Label2
+  std::array<LimitMark*, kChannelCount> limitMarks_{};         // over the value boxes
 };
 
 }  // namespace tolvane

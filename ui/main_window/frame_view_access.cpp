@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "limit_mark.h"
 #include "spoken_notice.h"
 
 namespace tolvane {
@@ -72,9 +73,20 @@ void FrameViewAccess::ChannelSelected(int channel) {
   if (frame_ != 0) DescribeFrame();
 }
 
+void FrameViewAccess::SayNote(const QString& note) {
+  notice_->Say(note);
+}
+
+void FrameViewAccess::LimitsShown(const std::array<LimitState, kChannelCount>& states) {
+  limitStates_ = states;
+  for (std::size_t i = 0; i < kChannelCount; ++i) DescribeChannel(i);
+}
+
 void FrameViewAccess::DescribeChannel(std::size_t channel) {
   QString description = ValueWithUnit(channel);
   if (static_cast<int>(channel) == selected_) description += QStringLiteral(", plotted");
+  if (IsOut(limitStates_[channel]))
+    description += QStringLiteral(", ") + LimitStateText(limitStates_[channel]);
   SetDescription(controls_.valueBoxes[channel], description);
   SetDescription(controls_.channelButtons[channel], description);
 }
@@ -109,6 +121,8 @@ QString FrameViewAccess::DescribeFrame() {
   if (selected_ >= 0) {
     const auto channel = static_cast<std::size_t>(selected_);
     text += QStringLiteral(", %1 %2").arg(ChannelName(channel), ValueWithUnit(channel));
+    if (IsOut(limitStates_[channel]))
+      text += QStringLiteral(", ") + LimitStateText(limitStates_[channel]);
   }
   SetDescription(controls_.frameSelector, text);
   return text;

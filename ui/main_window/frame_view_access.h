@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "model/channel_table.h"
+#include "model/limits.h"
 
 class QComboBox;
 class QLabel;
@@ -46,6 +47,10 @@ class FrameViewAccess : public QObject {
   void ChannelSelected(int channel);
   // The frame view shows frame `frame`.
   void FrameShown(std::size_t frame);
+  // Speaks a note the window shows in passing.
+  void SayNote(const QString& note);
+  // Each channel's state against its limits in the frame shown, which its value box tells.
+  void LimitsShown(const std::array<LimitState, kChannelCount>& states);
   // Activates the window and gives the frame selector the focus, unless another window of the
   // program is active (the chart window following a log that was opened anew).
   void ReturnToFrameSelector();
@@ -59,6 +64,7 @@ class FrameViewAccess : public QObject {
   QString ValueWithUnit(std::size_t channel) const;
 
   FrameViewControls controls_;
+  std::array<LimitState, kChannelCount> limitStates_{};
   int selected_ = -1;
   std::size_t frame_ = 0;  // none shown yet
   SpokenNotice* notice_;

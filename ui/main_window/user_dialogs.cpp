@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "chart/picture_export.h"
+#include "limits_dialog.h"
 #include "native_path.h"
 
 namespace tolvane {
@@ -142,6 +143,22 @@ std::optional<QSize> DesktopDialogs::ChoosePictureSize(QWidget* parent, QSize sh
 
 void DesktopDialogs::WarnPictureNotSaved(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QStringLiteral("Save Picture"), message);
+}
+
+bool DesktopDialogs::EditLimits(LimitsDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted;
+}
+
+std::string DesktopDialogs::ChooseLimitsFile(QWidget* parent) {
+  const QUrl chosen =
+      QFileDialog::getOpenFileUrl(parent, QStringLiteral("Open Limits File"), QUrl(),
+                                  QStringLiteral("Limits Files (*.toml);;All Files (*)"), nullptr,
+                                  {}, {QStringLiteral("file")});
+  return chosen.isEmpty() ? std::string() : NativePathOf(chosen);
+}
+
+void DesktopDialogs::WarnLimits(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Limits"), message);
 }
 
 }  // namespace tolvane

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace tolvane {
 
+class LimitsDialog;
+
 // The main window's modal conversations with the user, kept behind one small interface so that
 // tests can answer them without a modal dialog.
 class UserDialogs {
@@ -61,6 +63,14 @@ class UserDialogs {
   virtual std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) = 0;
   // Tells the user that a picture was not saved, and why.
   virtual void WarnPictureNotSaved(QWidget* parent, const QString& message) = 0;
+
+  // Lets the user edit the limits in `dialog`; true when they were taken (OK).
+  virtual bool EditLimits(LimitsDialog& dialog) = 0;
+  // The limits file the user chose to open, as the system's bytes; empty when the dialog was
+  // cancelled.
+  virtual std::string ChooseLimitsFile(QWidget* parent) = 0;
+  // Tells the user that a limits file was refused or the limits were not saved, and why.
+  virtual void WarnLimits(QWidget* parent, const QString& message) = 0;
 };
 
 // The program's own: Qt's file dialog, input dialog and message boxes.
@@ -79,6 +89,10 @@ class DesktopDialogs : public UserDialogs {
   QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) override;
   std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) override;
   void WarnPictureNotSaved(QWidget* parent, const QString& message) override;
+
+  bool EditLimits(LimitsDialog& dialog) override;
+  std::string ChooseLimitsFile(QWidget* parent) override;
+  void WarnLimits(QWidget* parent, const QString& message) override;
 };
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 
 #include "chart_grid.h"
 #include "chart_window.h"
+#include "limit_overlay.h"
 #include "log_document.h"
 #include "model/channel_table.h"
 #include "picture_export.h"
@@ -28,6 +29,7 @@ ChartExplorer::ChartExplorer(ChartGrid& chart, QGroupBox& chartFrame, const LogD
   connect(openWindow, &QAction::triggered, this, &ChartExplorer::OpenChartWindow);
   mainChart_->AddMenuAction(openWindow);
   connect(mainChart_, &PlotExplorer::frameChosen, this, &ChartExplorer::frameChosen);
+  mainChart_->ShowLimits(new LimitOverlay(chart.Plot(), document));
   chartFrame_.installEventFilter(this);
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "limit_overlay.h"
 #include "log_document.h"
 #include "picture_export.h"
 #include "plot_explorer.h"
@@ -83,6 +84,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
   connect(axisChoice_, &KeyAxisChoice::changed, this, &ChartWindow::ShowKeysChosen);
   explorer_->SetTimeSpanShown(true);
+  explorer_->ShowLimits(new LimitOverlay(*plot_, document_));
   UpdateCaption();
   AddKeys();
 }

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "drawable_values.h"
+#include "limit_overlay.h"
 #include "model/channel_table.h"
 #include "model/frame_views.h"
 #include "model/text_forms.h"
@@ -224,6 +225,7 @@ void PlotExplorer::SetLines(std::vector<ExploredLine> lines) {
     facts_.push_back(
         {FromCodePage(channel.Name).trimmed(), FromCodePage(channel.Unit), line.allRows, {}});
   }
+  if (limits_ != nullptr) limits_->SetLines(lines_);
   measuredView_.reset();
   for (QCPItemTracer* marker : markers_) plot_.removeItem(marker);
   markers_.clear();
@@ -255,6 +257,15 @@ void PlotExplorer::RowsChanged(std::size_t keptRows) {
   PlaceFrameMark();
   EnableJumps();
   DescribeForScreenReader();
+}
+
+void PlotExplorer::ShowLimits(LimitOverlay* overlay) {
+  limits_ = overlay;
+  limits_->SetLines(lines_);
+  connect(limits_, &LimitOverlay::changed, this, [this] {
+    measuredView_.reset();
+    plot_.replot();
+  });
 }
 
 void PlotExplorer::SetCaption(const QString& caption, bool inPlot) {
@@ -456,6 +467,7 @@ void PlotExplorer::ShowStatistics() {
                                       .arg(inView.RowCount()) +
                                   TimeSpanInView(inView)};
     const ValueStatistics* measured[] = {&facts.all, &inView};
+    const std::pair<std::size_t, std::size_t> rows[] = {{1, RowCount()}, *measuredView_};
     for (std::size_t scope = 0; scope < 2; ++scope) {
       const ValueStatistics& over = *measured[scope];
       const bool anyValue = over.finiteCount != 0;
@@ -469,7 +481,9 @@ void PlotExplorer::ShowStatistics() {
                    : QString(),
           over.notFiniteCount == 0
               ? QString()
-              : QStringLiteral("%1 not finite, left out").arg(over.notFiniteCount)};
+              : QStringLiteral("%1 not finite, left out").arg(over.notFiniteCount),
+          limits_ != nullptr ? limits_->CountsText(i, rows[scope].first, rows[scope].second)
+                             : QString()};
       const std::array<QCPTextElement*, kStatisticsColumns>& cells =
           statisticsCells_[2 * i + scope];
       for (std::size_t column = 0; column < kStatisticsColumns; ++column) {

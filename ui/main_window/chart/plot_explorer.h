@@ -23,6 +23,7 @@ class QCustomPlot;
 
 namespace tolvane {
 
+class LimitOverlay;
 class PlotNavigator;
 class RowSeries;
 class UserDialogs;
@@ -59,6 +60,8 @@ class PlotExplorer : public QObject {
   void SetLines(std::vector<ExploredLine> lines);
   // The lines' rows after the first `keptRows` were added or changed (a followed log).
   void RowsChanged(std::size_t keptRows);
+  // The limits drawn over the lines, whose counts of frames out of limits the statistics show.
+  void ShowLimits(LimitOverlay* overlay);
   // The caption a saved picture shows above the plot; the plot shows it too when `inPlot`.
   void SetCaption(const QString& caption, bool inPlot);
   // The name a saved picture is offered under.
@@ -140,6 +143,7 @@ class PlotExplorer : public QObject {
   UserDialogs& dialogs_;
   char separator_ = '.';
   std::vector<ExploredLine> lines_;
+  LimitOverlay* limits_ = nullptr;
   std::vector<LineFacts> facts_;                                     // one per line
   std::optional<std::pair<std::size_t, std::size_t>> measuredView_;  // rows inView is over
   std::size_t markedFrame_ = 0;
@@ -158,8 +162,9 @@ class PlotExplorer : public QObject {
   std::vector<QCPItemTracer*> markers_;
   QCPTextElement* captionElement_;
   // Per line, a row over every frame and a row over the frames in view: the line's name (when
-  // there are several), which frames, min, max, mean and how many values were left out.
-  static constexpr std::size_t kStatisticsColumns = 6;
+  // there are several), which frames, min, max, mean, how many values were left out and, with
+  // limits, how many frames were red and yellow.
+  static constexpr std::size_t kStatisticsColumns = 7;
   QCPLayoutGrid* statisticsTable_;
   std::vector<std::array<QCPTextElement*, kStatisticsColumns>> statisticsCells_;
   std::vector<QAction*> ownerActions_;

@@ -65,7 +65,7 @@ const std::vector<QPointF>& RowSeries::Line() {
   line_.clear();
   collectedFor_ = span;
   if (!span) return line_;
-  if (span->Rows() <= 2 * span->columns) {
+  if (!span->Thinned()) {
     CollectEveryRow(*span);
   } else {
     CollectPixelColumns(*span);
@@ -167,22 +167,12 @@ struct DrawnValues {
 
 }  // namespace
 
-// Each pixel column takes the rows whose keys fall within it, so that a column spans the same
-// length of the axis wherever the frames stand along it; a column without rows draws nothing, and
-// a pause far longer than the frames' usual spacing breaks the line.
+// A column without rows draws nothing, and a pause far longer than the frames' usual spacing
+// breaks the line.
 void RowSeries::CollectPixelColumns(const Span& span) {
-  const double low = KeyOfRow(span.first);
-  const double width = (KeyOfRow(span.last) - low) / static_cast<double>(span.columns);
   const double breakSpacing = keys_.BreakSpacing();
   std::optional<double> lastKeyDrawn;
-  std::size_t begin = span.first;
-  for (std::size_t column = 1; column <= span.columns && begin <= span.last; ++column) {
-    const std::size_t end =
-        column == span.columns
-            ? span.last + 1
-            : std::clamp(keys_.FirstNotBelow(low + width * static_cast<double>(column)) + 1, begin,
-                         span.last + 1);
-    if (end == begin) continue;
+  ForEachPixelColumn(span, [&](std::size_t begin, std::size_t end) {
     const double firstKey = KeyOfRow(begin);
     const double lastKey = KeyOfRow(end - 1);
     if (lastKeyDrawn && firstKey - *lastKeyDrawn > breakSpacing)
@@ -191,16 +181,15 @@ void RowSeries::CollectPixelColumns(const Span& span) {
     DrawnValues drawn;
     values_.ForEachRun(begin - 1, end - 1,
                        [&drawn](const float* from, const float* to) { drawn.Add(from, to); });
-    begin = end;
     const double key = (firstKey + lastKey) / 2.0;
     if (!drawn.first) {
       line_.emplace_back(key, kBreak);
-      continue;
+      return;
     }
     for (const float value : {*drawn.first, drawn.low, drawn.high, drawn.last}) {
       line_.emplace_back(key, value);
     }
-  }
+  });
 }
 
 // Points that share a pixel column are drawn as one upright stroke from their lowest to their

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,38 @@ class RowSeries : public QCPAbstractPlottable {
   // The first and the last row whose keys lie within `keys`; first > last when none does.
   std::pair<std::size_t, std::size_t> RowsWithin(const QCPRange& keys) const;
 
+  // The rows a line covers and the pixel columns it is drawn over.
+  struct Span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t columns = 0;
+    std::size_t Rows() const { return last - first + 1; }
+    // More rows than twice the columns are drawn thinned, a pixel column at a time.
+    bool Thinned() const { return Rows() > 2 * columns; }
+    bool operator==(const Span&) const = default;
+  };
+  // The rows the line covers for the axes' current key range and the plot's width.
+  std::optional<Span> CurrentSpan() const;
+  // Calls `visit(begin, end)` for each pixel column of a thinned span that holds rows, with the
+  // rows from `begin` to before `end`: a column takes the rows whose keys fall within it, so that
+  // it spans the same length of the axis wherever the frames stand along it.
+  template <typename Visit>
+  void ForEachPixelColumn(const Span& span, Visit&& visit) const {
+    const double low = KeyOfRow(span.first);
+    const double width = (KeyOfRow(span.last) - low) / static_cast<double>(span.columns);
+    std::size_t begin = span.first;
+    for (std::size_t column = 1; column <= span.columns && begin <= span.last; ++column) {
+      const std::size_t end =
+          column == span.columns
+              ? span.last + 1
+              : std::clamp(keys_.FirstNotBelow(low + width * static_cast<double>(column)) + 1,
+                           begin, span.last + 1);
+      if (end == begin) continue;
+      visit(begin, end);
+      begin = end;
+    }
+  }
+
   double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override;
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const override;
   QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
@@ -56,15 +89,6 @@ class RowSeries : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
-  // The rows a line covers and the pixel columns it is drawn over.
-  struct Span {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t columns = 0;
-    std::size_t Rows() const { return last - first + 1; }
-    bool operator==(const Span&) const = default;
-  };
-  std::optional<Span> CurrentSpan() const;
   void CollectEveryRow(const Span& span);
   void CollectPixelColumns(const Span& span);
   void DrawLine(QCPPainter* painter, bool markRows) const;
