@@ -47,18 +47,29 @@ class ChannelValues {
 };
 
 // A read-only view of the keys of the frames a store held when the view was made, in frame
-// order: where each plot draws a frame along its horizontal axis. A frame's key is its number.
+// order: where each plot draws a frame along its horizontal axis. A frame's key is its number,
+// plus an offset where logs stand one after another; or, for a log whose every frame has a
+// dated time and none before the frame before (TimesAscend), its time in seconds since 1970.
 // Keys never decrease, so a key's place is found by halving. Like ChannelValues, it keeps the
 // store alive.
 class FrameKeys {
  public:
   FrameKeys() = default;
-  explicit FrameKeys(std::shared_ptr<const FrameStore> store)
-      : store_(std::move(store)), count_(store_->FrameCount()) {}
+  explicit FrameKeys(std::shared_ptr<const FrameStore> store, double offset = 0)
+      : store_(std::move(store)), count_(store_->FrameCount()), offset_(offset) {}
+  static FrameKeys Times(std::shared_ptr<const FrameStore> store) {
+    FrameKeys keys(std::move(store));
+    keys.times_ = true;
+    return keys;
+  }
 
   std::size_t size() const { return count_; }
   bool empty() const { return size() == 0; }
-  double operator[](std::size_t index) const { return static_cast<double>(FrameOfEntry(index)); }
+  double operator[](std::size_t index) const {
+    if (times_) return static_cast<double>(store_->Time(index + 1).Micros()) * kSecondsPerMicro;
+    return offset_ + static_cast<double>(FrameOfEntry(index));
+  }
+  static constexpr double kSecondsPerMicro = 1e-6;
   // The number of the frame at `index`.
   static std::uint64_t FrameAt(std::size_t index) { return FrameOfEntry(index); }
   static std::size_t IndexOfFrame(std::uint64_t frame) { return EntryOfFrame(frame); }
@@ -98,6 +109,20 @@ class FrameKeys {
 
   std::shared_ptr<const FrameStore> store_;
   std::size_t count_ = 0;
+  double offset_ = 0;
+  bool times_ = false;
 };
+
+// Whether every frame of `store` has a dated time, none before the frame before: its times can
+// then be a plot's keys.
+inline bool TimesAscend(const FrameStore& store) {
+  FrameTime before;
+  for (std::size_t number = 1; number <= store.FrameCount(); ++number) {
+    const FrameTime time = store.Time(number);
+    if (!time.HasDate() || (number > 1 && time.Micros() < before.Micros())) return false;
+    before = time;
+  }
+  return true;
+}
 
 }  // namespace tolvane

@@ -58,6 +58,7 @@ struct DialogScript {
   std::deque<QString> pictureChoices;             // an empty text is a cancelled dialog
   std::deque<std::optional<QSize>> pictureSizes;  // none is a cancelled dialog
   std::vector<QString> pictureWarnings;
+  std::deque<std::vector<std::string>> seasonChoices;  // none is a cancelled dialog
 };
 
 class ScriptedDialogs : public UserDialogs {
@@ -65,6 +66,7 @@ class ScriptedDialogs : public UserDialogs {
   explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
   std::string ChooseLogFile(QWidget*) override { return Next(script_->logChoices); }
+  std::vector<std::string> ChooseSeason(QWidget*) override { return Next(script_->seasonChoices); }
   void WarnReportFailed(QWidget*, const QString& message) override {
     script_->reportWarnings.push_back(message);
   }
