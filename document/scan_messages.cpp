@@ -55,8 +55,9 @@ QString Lines(const QString& first, const QString& second) {
 QString SeasonFolderMessage(const QString& folder, int errorNumber) {
   if (errorNumber != 0)
     return QStringLiteral("Cannot read the folder \"%1\"%2").arg(folder, SystemReason(errorNumber));
-  return QStringLiteral("The folder \"%1\" holds no logs: no readable file in it has a name "
-                        "ending in .txt or .log")
+  return QStringLiteral(
+             "The folder \"%1\" holds no logs: no readable file in it has a name "
+             "ending in .txt or .log")
       .arg(folder);
 }
 

@@ -155,6 +155,8 @@ void SeasonWindow::BuildTable() {
   table_->sortByColumn(kLog, Qt::AscendingOrder);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  table_->setWordWrap(false);  // a long error is read whole in its tooltip
   table_->horizontalHeader()->setStretchLastSection(true);
   FillLogRows();
 }
@@ -269,6 +271,7 @@ void SeasonWindow::BuildTrend() {
   double offset = 0;
   for (const SeasonLog& log : logs_) {
     series_.push_back(new RowSeries(plot_->xAxis, plot_->yAxis));
+    series_.back()->SetRowMarks(false);
     offsets_.push_back(offset);
     offset += static_cast<double>(log.frames->FrameCount());
   }
