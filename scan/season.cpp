@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "csv_rows.h"
+
 namespace tolvane {
 
 namespace {
@@ -254,6 +256,32 @@ void OrderSeason(std::vector<SeasonLog>& logs) {
     if (a.span.First() != b.span.First()) return a.span.First() < b.span.First();
     return ByName(a, b);
   });
+}
+
+bool WriteSeasonCsv(const std::vector<SeasonLog>& logs, const CsvPieceWriter& write,
+                    const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress) {
+  constexpr std::size_t kPieceBytes = 1 << 20;
+  std::uint64_t total = 0;
+  for (const SeasonLog& log : logs) total += log.frames->FrameCount();
+  std::string piece = "log," + CsvHeader();
+  std::uint64_t done = 0;
+  CsvRowFormatter rows;
+  for (const SeasonLog& log : logs) {
+    const std::string field = CsvField(FileName(log.path)) + ",";
+    const FrameStore& frames = *log.frames;
+    for (std::size_t number = 1; number <= frames.FrameCount(); ++number) {
+      piece += field;
+      const std::size_t at = piece.size();
+      piece.resize(at + CsvRowFormatter::kRowRoom);
+      piece.resize(at + rows.Format(piece.data() + at, number, frames.Frame(number)));
+      ++done;
+      if (piece.size() < kPieceBytes) continue;
+      if (!write(piece)) return false;
+      piece.clear();
+      if (progress && !progress(done, total)) return false;
+    }
+  }
+  return write(piece);
 }
 
 Season ReadSeason(const std::vector<std::string>& paths, const SeasonOptions& options) {

@@ -72,4 +72,12 @@ void OrderSeason(std::vector<SeasonLog>& logs);
 // Whether a season's order is by time: every log read has dated times, and one was read.
 bool SeasonHasTimes(const std::vector<SeasonLog>& logs);
 
+// Writes every frame of every log as one CSV, in season order: a "log" column (the log's file
+// name) first, then the CSV export's columns (csv_rows.h). The text is handed to `write` in
+// pieces of about a megabyte; `progress` (when not empty) is told the frames written and their
+// total after each piece. False when `write` failed or `progress` cancelled.
+using CsvPieceWriter = std::function<bool(std::string_view text)>;
+bool WriteSeasonCsv(const std::vector<SeasonLog>& logs, const CsvPieceWriter& write,
+                    const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);
+
 }  // namespace tolvane

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/csv_export.h"
+#include "scan/csv_rows.h"
 #include "test_files.h"
 
 namespace tolvane {
@@ -155,6 +157,43 @@ TEST(SeasonTest, SeasonOfOneLogWritesTheReportAsASingleOpen) {
   ScanLog(log, alone, {});
   EXPECT_EQ(seasonReport, ReadBytes(folder.File("pass1.tlm")));
   EXPECT_FALSE(seasonReport.empty());
+}
+
+TEST(SeasonTest, SeasonCsvIsEachLogsCsvWithItsNameFirst) {
+  const TestFolder folder;
+  const std::vector<std::string> paths = {
+      folder.Write("pass10.txt", FrameLine("", 5) + FrameLine("", 6)),
+      folder.Write("pass, 2.txt", FrameLine("2026-11-28 08:00:00", 7)),
+  };
+  const Season season = ReadSeason(paths, {});
+  std::string written;
+  std::vector<std::uint64_t> told;
+  ASSERT_TRUE(WriteSeasonCsv(
+      season.logs,
+      [&written](std::string_view text) {
+        written += text;
+        return true;
+      },
+      [&told](std::uint64_t done, std::uint64_t) {
+        told.push_back(done);
+        return true;
+      }));
+
+  std::string expected = "log," + CsvHeader();
+  for (const SeasonLog& log : season.logs) {
+    const std::string csv = folder.File("one.csv");
+    ASSERT_EQ(ExportCsv(*log.frames, csv, log.path, {}).outcome, CsvResult::Outcome::Completed);
+    const std::string rows = ReadBytes(csv).substr(CsvHeader().size());
+    const std::string field = CsvField(FileName(log.path)) + ",";
+    for (std::size_t at = 0; at < rows.size();) {
+      const std::size_t end = rows.find("\r\n", at) + 2;
+      expected += field + rows.substr(at, end - at);
+      at = end;
+    }
+  }
+  EXPECT_EQ(written, expected);
+  EXPECT_THAT(written, ::testing::StartsWith("log,frame,time,"));
+  EXPECT_THAT(written, ::testing::HasSubstr("\r\n\"pass, 2.txt\",1,2026-11-28T08:00:00,"));
 }
 
 TEST(SeasonTest, CancelEndsTheWholeSeason) {

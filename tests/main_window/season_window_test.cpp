@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -123,6 +124,34 @@ TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
     EXPECT_EQ(chosen[0][0].value<std::string>(), PathIn(c.logs[1]).toStdString());
     EXPECT_EQ(chosen[0][1].value<std::size_t>(), last->frame);
   }
+}
+
+TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
+  WriteLog("pass2.txt", SolarLine("", 20));
+  WriteLog("pass1.txt", SolarLine("", 10) + SolarLine("", 11));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths({"pass2.txt", "pass1.txt"}), {}), dialogs, '.', nullptr);
+
+  script_->csvChoices = {PathIn("all.csv"), PathIn("table.csv"), PathIn("pass1.txt")};
+  season.findChild<QAction*>("SeasonExportCsv")->trigger();
+  const std::string all = ReadFile(PathIn("all.csv"));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4);
+  EXPECT_EQ(all.substr(0, all.find(',', 4)), "log,frame");
+  EXPECT_NE(all.find("\r\npass1.txt,1,,10,"), std::string::npos);
+  EXPECT_NE(all.find("\r\npass2.txt,1,,20,"), std::string::npos);
+
+  season.Table().sortByColumn(SeasonWindow::kMin, Qt::DescendingOrder);
+  season.findChild<QAction*>("SeasonExportTable")->trigger();
+  const std::string table = ReadFile(PathIn("table.csv"));
+  EXPECT_EQ(table.substr(0, table.find("\r\n")),
+            "Log,Frames,First time,Last time,Min [mA],Mean [mA],Max [mA],Note");
+  EXPECT_NE(table.find("\r\npass2.txt,1,,,20,20,20,\r\npass1.txt,2,"), std::string::npos);
+
+  const std::string log = ReadFile(PathIn("pass1.txt"));
+  season.findChild<QAction*>("SeasonExportCsv")->trigger();
+  EXPECT_EQ(ReadFile(PathIn("pass1.txt")), log);
+  ASSERT_EQ(script_->exportWarnings.size(), 1u);
+  EXPECT_TRUE(script_->exportWarnings[0].contains("a log is never replaced"));
 }
 
 TEST_F(SeasonWindowTest, OpenSeasonTakesAFolderOrSeveralFilesAndOneFileOpensAlone) {

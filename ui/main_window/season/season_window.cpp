@@ -4,11 +4,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -26,6 +30,8 @@
 #include "model/text_forms.h"
 #include "model/value_summary.h"
 #include "native_path.h"
+#include "scan/beside_log.h"
+#include "scan/csv_rows.h"
 #include "scan_messages.h"
 #include "ui/common/display_text.h"
 #include "user_dialogs.h"
@@ -94,7 +100,8 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
       table_(new QTableView(this)),
       plot_(new QCustomPlot(this)),
       navigator_(new PlotNavigator(*plot_)),
-      readout_(new QLabel(this)) {
+      readout_(new QLabel(this)),
+      work_(this) {
   setObjectName(QStringLiteral("SeasonWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Season of %1 logs").arg(logs_.size()));
@@ -125,6 +132,8 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   splitter->setStretchFactor(1, 2);
   splitter->setSizes({240, 480});
   auto* layout = new QVBoxLayout(this);
+  BuildMenu();
+  layout->setMenuBar(findChild<QMenuBar*>());
   layout->addLayout(channelRow);
   layout->addWidget(splitter, 1);
 
@@ -140,6 +149,111 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
 }
 
 SeasonWindow::~SeasonWindow() = default;
+
+void SeasonWindow::BuildMenu() {
+  auto* bar = new QMenuBar(this);
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  QAction* seasonCsv = file->addAction(QString::fromUtf8("Export &Season CSV\u2026"));
+  seasonCsv->setObjectName(QStringLiteral("SeasonExportCsv"));
+  seasonCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  connect(seasonCsv, &QAction::triggered, this, &SeasonWindow::ExportSeasonCsv);
+  QAction* table = file->addAction(QString::fromUtf8("Export &Table\u2026"));
+  table->setObjectName(QStringLiteral("SeasonExportTable"));
+  connect(table, &QAction::triggered, this, &SeasonWindow::ExportTable);
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, &QWidget::close);
+}
+
+QString SeasonWindow::OfferedPath(const QString& name) const {
+  if (logs_.empty()) return name;
+  return QFileInfo(DecodedPath(logs_.front().path)).dir().filePath(name);
+}
+
+bool SeasonWindow::IsALog(const QString& path) const {
+  const std::string chosen = QFile::encodeName(path).toStdString();
+  return std::any_of(logs_.begin(), logs_.end(),
+                     [&chosen](const SeasonLog& log) { return IsTheLog(log.path, chosen); });
+}
+
+namespace {
+
+// Writes `make`'s text to `path` whole or not at all: an earlier file of that name stays as it
+// was unless the new one is complete. Returns why it failed, or nothing (also when `make` gave
+// up without a failed write: a cancel).
+template <typename Make>
+std::optional<QString> SaveWhole(const QString& path, Make make) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return QStringLiteral("The CSV file \"%1\" cannot be created: %2")
+        .arg(path, file.errorString());
+  const auto write = [&file](std::string_view text) {
+    return file.write(text.data(), static_cast<qint64>(text.size())) ==
+           static_cast<qint64>(text.size());
+  };
+  if (!make(write)) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return reason.isEmpty()
+               ? std::optional<QString>()
+               : QStringLiteral("The CSV file \"%1\" could not be written: %2").arg(path, reason);
+  }
+  if (!file.commit())
+    return QStringLiteral("The CSV file \"%1\" could not be written: %2")
+        .arg(path, file.errorString());
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SeasonWindow::ExportSeasonCsv() {
+  const QString path = dialogs_.ChooseCsvFile(this, OfferedPath(QStringLiteral("season.csv")));
+  if (path.isEmpty()) return;
+  if (IsALog(path)) {
+    dialogs_.WarnExportFailed(
+        this, QStringLiteral("No CSV file written: \"%1\" is a log of the season, and a log is "
+                             "never replaced")
+                  .arg(path));
+    return;
+  }
+  // A cancelled export leaves no file and tells nothing.
+  std::optional<QString> error;
+  work_.Run(QStringLiteral("Exporting the season"), [&](const WorkProgress& progress) {
+    error = SaveWhole(
+        path, [&](const CsvPieceWriter& write) { return WriteSeasonCsv(logs_, write, progress); });
+  });
+  if (error) dialogs_.WarnExportFailed(this, *error);
+}
+
+void SeasonWindow::ExportTable() {
+  const QString path =
+      dialogs_.ChooseCsvFile(this, OfferedPath(QStringLiteral("season table.csv")));
+  if (path.isEmpty()) return;
+  if (IsALog(path)) {
+    dialogs_.WarnExportFailed(
+        this, QStringLiteral("No CSV file written: \"%1\" is a log of the season, and a log is "
+                             "never replaced")
+                  .arg(path));
+    return;
+  }
+  const QAbstractItemModel& shown = *table_->model();
+  const auto row = [&shown, this](int r) {
+    std::string line;
+    for (int column = 0; column < shown.columnCount(); ++column) {
+      if (table_->isColumnHidden(column)) continue;
+      if (!line.empty() || column > 0) line += ',';
+      const QVariant text =
+          r < 0 ? shown.headerData(column, Qt::Horizontal) : shown.data(shown.index(r, column));
+      line += CsvField(text.toString().toStdString());
+    }
+    return line + "\r\n";
+  };
+  const std::optional<QString> error = SaveWhole(path, [&](const CsvPieceWriter& write) {
+    for (int r = -1; r < shown.rowCount(); ++r)
+      if (!write(row(r))) return false;
+    return true;
+  });
+  if (error) dialogs_.WarnExportFailed(this, *error);
+}
 
 void SeasonWindow::BuildTable() {
   table_->setObjectName(QStringLiteral("SeasonTable"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "background_work.h"
 #include "model/limits.h"
 #include "scan/season.h"
 
@@ -63,6 +64,11 @@ class SeasonWindow : public QWidget {
   // The log and frame nearest the plot's pixel `position`; none without frames.
   std::optional<SeasonFrame> FrameAt(QPointF position) const;
 
+  // File > Export Season CSV…: every frame of every log in one CSV file, a "log" column first.
+  void ExportSeasonCsv();
+  // File > Export Table…: the table as shown, in its order, as a CSV file.
+  void ExportTable();
+
   // The table's columns.
   enum Column { kLog, kFrames, kFirstTime, kLastTime, kMin, kMean, kMax, kRed, kYellow, kNote };
 
@@ -71,6 +77,10 @@ class SeasonWindow : public QWidget {
   void frameChosen(const std::string& logPath, std::size_t frame);
 
  private:
+  void BuildMenu();
+  // Where a file made of the season is first offered: in the first log's folder.
+  QString OfferedPath(const QString& name) const;
+  bool IsALog(const QString& path) const;
   void BuildTable();
   void FillLogRows();
   void FillChannelColumns();
@@ -99,6 +109,7 @@ class SeasonWindow : public QWidget {
   QCustomPlot* plot_;
   PlotNavigator* navigator_;
   QLabel* readout_;
+  BackgroundWork work_;
 };
 
 }  // namespace tolvane
