@@ -43,12 +43,6 @@ namespace {
 constexpr int kSortRole = Qt::UserRole + 1;
 constexpr double kNoNumber = -std::numeric_limits<double>::infinity();
 
-QString ChannelTitle(std::size_t channel) {
-  const ChannelInfo& info = Channels()[channel];
-  return FromCodePage(info.Name).trimmed() + QStringLiteral(" [") + FromCodePage(info.Unit) +
-         QLatin1Char(']');
-}
-
 QString Unit(std::size_t channel) {
   return FromCodePage(Channels()[channel].Unit);
 }
@@ -169,10 +163,17 @@ QString SeasonWindow::OfferedPath(const QString& name) const {
   return QFileInfo(DecodedPath(logs_.front().path)).dir().filePath(name);
 }
 
-bool SeasonWindow::IsALog(const QString& path) const {
+QString SeasonWindow::ChooseExportPath(const QString& offeredName) {
+  const QString path = dialogs_.ChooseCsvFile(this, OfferedPath(offeredName));
   const std::string chosen = QFile::encodeName(path).toStdString();
-  return std::any_of(logs_.begin(), logs_.end(),
-                     [&chosen](const SeasonLog& log) { return IsTheLog(log.path, chosen); });
+  const bool isALog = std::any_of(logs_.begin(), logs_.end(), [&chosen](const SeasonLog& log) {
+    return IsTheLog(log.path, chosen);
+  });
+  if (path.isEmpty() || !isALog) return path;
+  dialogs_.WarnExportFailed(this, QStringLiteral("No CSV file written: \"%1\" is a log of the "
+                                                 "season, and a log is never replaced")
+                                      .arg(path));
+  return {};
 }
 
 namespace {
@@ -206,15 +207,8 @@ std::optional<QString> SaveWhole(const QString& path, Make make) {
 }  // namespace
 
 void SeasonWindow::ExportSeasonCsv() {
-  const QString path = dialogs_.ChooseCsvFile(this, OfferedPath(QStringLiteral("season.csv")));
+  const QString path = ChooseExportPath(QStringLiteral("season.csv"));
   if (path.isEmpty()) return;
-  if (IsALog(path)) {
-    dialogs_.WarnExportFailed(
-        this, QStringLiteral("No CSV file written: \"%1\" is a log of the season, and a log is "
-                             "never replaced")
-                  .arg(path));
-    return;
-  }
   // A cancelled export leaves no file and tells nothing.
   std::optional<QString> error;
   work_.Run(QStringLiteral("Exporting the season"), [&](const WorkProgress& progress) {
@@ -225,16 +219,8 @@ void SeasonWindow::ExportSeasonCsv() {
 }
 
 void SeasonWindow::ExportTable() {
-  const QString path =
-      dialogs_.ChooseCsvFile(this, OfferedPath(QStringLiteral("season table.csv")));
+  const QString path = ChooseExportPath(QStringLiteral("season table.csv"));
   if (path.isEmpty()) return;
-  if (IsALog(path)) {
-    dialogs_.WarnExportFailed(
-        this, QStringLiteral("No CSV file written: \"%1\" is a log of the season, and a log is "
-                             "never replaced")
-                  .arg(path));
-    return;
-  }
   const QAbstractItemModel& shown = *table_->model();
   const auto row = [&shown, this](int r) {
     std::string line;

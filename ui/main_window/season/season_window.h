@@ -80,7 +80,9 @@ class SeasonWindow : public QWidget {
   void BuildMenu();
   // Where a file made of the season is first offered: in the first log's folder.
   QString OfferedPath(const QString& name) const;
-  bool IsALog(const QString& path) const;
+  // The CSV file the user chose, first offering `offeredName`; empty when the dialog was
+  // cancelled or the file chosen is a log of the season, which is refused.
+  QString ChooseExportPath(const QString& offeredName);
   void BuildTable();
   void FillLogRows();
   void FillChannelColumns();
