@@ -49,7 +49,11 @@ void CountLines(const QString& counter, const QStringList& logs) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QStringList logs;
-  for (int i = 1; i < argc; ++i) logs << QString::fromLocal8Bit(argv[i]);
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    logs << QString::fromLocal8Bit(argv[i]);
+    paths.emplace_back(argv[i]);
+  }
   if (logs.size() < 2) {
     std::fprintf(stderr, "usage: season_bench LOG LOG...\n");
     return 2;
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
     counts.push_back(SecondsOf([&] { CountLines(counter, logs); }));
     const double before = ResidentBytes();
     opens.push_back(SecondsOf([&] {
-      window.OpenSeason(logs);
+      window.OpenSeason(paths);
       auto* season = window.findChild<tolvane::SeasonWindow*>();
       season->Plot().replot(QCustomPlot::rpImmediateRefresh);
       QCoreApplication::processEvents();
