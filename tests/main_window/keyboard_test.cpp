@@ -81,7 +81,8 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
     const char* menu;
     QStringList captions;
   } menus[] = {
-      {"MnuFile", {"Open Text File", "Reload", "Export CSV…", "Go to Frame…", "Exit"}},
+      {"MnuFile",
+       {"Open Text File", "Open Season…", "Reload", "Export CSV…", "Go to Frame…", "Exit"}},
       {"MnuSettings", {"Write TLM File", "Follow Log"}},
       {"MnuView",
        {"Chart Window", "Frame Table", "Show All Frames", "Jump to Minimum", "Jump to Maximum",
