@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ui/common/program_identity.h"
 #include "ui/info_window/info_window.h"
@@ -24,8 +25,8 @@ constexpr int kExitUsage = 2;
 struct CommandLine {
   enum class Ask { Start, TextOnly, Refused };
   Ask ask = Ask::Start;
-  QString log;      // Start: the log to open, or empty for none
-  QString refusal;  // Refused: why, in one line
+  QStringList logs;  // Start: the logs to open (several: a season), or none
+  QString refusal;   // Refused: why, in one line
 };
 
 struct ToolkitOption {
@@ -63,15 +64,17 @@ constexpr ToolkitOption kToolkitOptions[] = {
 void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral(
       "Decodes Tolvane-1 telemetry frames from ground-station logs (BETA).\n"
-      "Opens LOG, when given, once the window is shown; other logs are opened from the\n"
-      "window's File menu or dropped on the window."));
+      "Opens LOG, when given, once the window is shown; several logs open as a season in a\n"
+      "window of their own. Other logs are opened from the window's File menu or dropped on\n"
+      "the window."));
   // Qt's own options are single-dash words ("-platform offscreen").
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("LOG"),
-                               QStringLiteral("The log to open once the window is shown."),
-                               QStringLiteral("[LOG]"));
+                               QStringLiteral("The log to open once the window is shown; "
+                                              "several logs open as a season."),
+                               QStringLiteral("[LOG...]"));
   for (const ToolkitOption& toolkit : kToolkitOptions) {
     QCommandLineOption option(QString::fromLatin1(toolkit.name));
     if (toolkit.takesValue) option.setValueName(QStringLiteral("value"));
@@ -90,12 +93,8 @@ CommandLine JudgeCommandLine(QCommandLineParser& parser, const QStringList& argu
   } else if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
              parser.isSet(QStringLiteral("version"))) {
     judged.ask = CommandLine::Ask::TextOnly;
-  } else if (parser.positionalArguments().size() > 1) {
-    judged.ask = CommandLine::Ask::Refused;
-    judged.refusal = QStringLiteral(
-        "tolvane-decoder opens one log at a time; open the others from the File menu");
-  } else if (!parser.positionalArguments().isEmpty()) {
-    judged.log = parser.positionalArguments().front();
+  } else {
+    judged.logs = parser.positionalArguments();
   }
   return judged;
 }
@@ -162,8 +161,13 @@ int main(int argc, char* argv[]) {
   window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                          window.screen()->availableGeometry()));
   window.show();
-  if (!judged.log.isEmpty()) {
-    tolvane::OpenCommandLineLog(window, NativeArgument(argc, argv, judged.log));
+  if (judged.logs.size() == 1) {
+    tolvane::OpenCommandLineLog(window, NativeArgument(argc, argv, judged.logs.front()));
+  }
+  if (judged.logs.size() > 1) {
+    std::vector<std::string> logs;
+    for (const QString& log : judged.logs) logs.push_back(NativeArgument(argc, argv, log));
+    tolvane::OpenCommandLineSeason(window, logs);
   }
   const int status = QApplication::exec();
   // The windows are closed and every file is complete: a report is written block by block and

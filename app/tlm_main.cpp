@@ -20,6 +20,7 @@
 #include "scan/csv_export.h"
 #include "scan/log_follow.h"
 #include "scan/log_scan.h"
+#include "summary_rows.h"
 #include "ui/common/decimal_separator.h"
 #include "ui/common/limits_message.h"
 
@@ -37,6 +38,7 @@ constexpr const char* kStoppedBeforeTheEnd =
 void PrintUsage(std::FILE* to) {
   std::fputs(
       "Usage: tolvane-tlm [--limits FILE] [--no-report] [--csv] [--] LOG...\n"
+      "       tolvane-tlm --summary [--no-report] [--csv] [--] LOG...\n"
       "       tolvane-tlm --follow [--limits FILE] [--no-report] [--csv] [--] LOG\n"
       "Finds the telemetry frames in each ground-station log and writes the decoded TLM\n"
       "report beside it (the log's name up to its first \".\", then \".tlm\").\n"
@@ -48,6 +50,8 @@ void PrintUsage(std::FILE* to) {
       "  --limits FILE  also check every frame against the bounds in FILE and print each run\n"
       "               of frames out of limits as CSV; the counts go to standard error, and\n"
       "               the exit status is 3 when a frame was red\n"
+      "  --summary    also print one CSV row per log: its frames, first and last time, and\n"
+      "               each channel's min, mean and max; the counts go to standard error\n"
       "  --           end of the options: every argument after it is a log\n"
       "  --help       show this help\n"
       "  --version    show the version\n",
@@ -171,9 +175,11 @@ struct Arguments {
   bool writeReport = true;
   bool writeCsv = false;
   bool follow = false;
+  bool summary = false;
   std::optional<std::string> limitsPath;
   std::vector<std::string> logs;
-  // Where the frame counts go: standard error when the CSV rows of --limits take standard output.
+  // Where the frame counts go: standard error when the CSV rows of --limits or --summary take
+  // standard output.
   std::FILE* countsTo = stdout;
   tolvane::LimitRows* limitRows = nullptr;  // with --limits
 };
@@ -262,24 +268,27 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
                 const tolvane::ScanOptions& options) {
   // Each frame is written and forgotten: the tool needs the same memory for any log.
   LogCsv csv(log, arguments.writeCsv);
-  tolvane::TimeSpan span;
+  tolvane::LogSummary summary;
   tolvane::LimitRows* const limitRows = arguments.limitRows;
   if (limitRows != nullptr) limitRows->BeginLog(log);
   const tolvane::ScanResult result = tolvane::StreamLog(
       log,
-      [&csv, &span, limitRows](const tolvane::FrameRecord& frame) {
+      [&csv, &summary, limitRows](const tolvane::FrameRecord& frame) {
         csv.Append(frame);
-        span.Add(frame.Time);
+        summary.Add(frame);
         if (limitRows != nullptr) limitRows->Add(frame);
       },
       options);
   if (limitRows != nullptr) limitRows->EndLog();  // a stopped scan's runs end at its last frame
   const bool completed = result.outcome == tolvane::ScanResult::Outcome::Completed;
   const bool stopped = result.outcome == tolvane::ScanResult::Outcome::Cancelled;
+  // A log read to its end has its row; one that failed or was stopped has none.
+  if (arguments.summary && completed)
+    std::fputs(tolvane::SummaryRow(log, summary).c_str(), stdout);
   const std::optional<tolvane::CsvResult> csvResult = stopped ? csv.Stop() : csv.Finish(completed);
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
   if (completed) {
-    PrintLogLine(arguments.countsTo, log, result.frameCount, span,
+    PrintLogLine(arguments.countsTo, log, result.frameCount, summary.span,
                  result.reportError ? "" : result.reportPath, csvWritten ? csvResult->path : "");
   } else if (stopped) {
     PrintMessage("stopped after " + FrameCountText(result.frameCount) + " of \"" + log + "\"" +
@@ -447,6 +456,8 @@ int Run(int argc, char** argv) {
       arguments.writeCsv = true;
     } else if (argument == "--follow") {
       arguments.follow = true;
+    } else if (argument == "--summary") {
+      arguments.summary = true;
     } else if (argument == "--limits") {
       if (i + 1 == argc || arguments.limitsPath) {
         PrintMessage(arguments.limitsPath ? "--limits is given once" : "--limits needs a FILE");
@@ -464,12 +475,22 @@ int Run(int argc, char** argv) {
     PrintUsage(stderr);
     return kExitUsage;
   }
+  if (arguments.summary && (arguments.follow || arguments.limitsPath)) {
+    PrintMessage(std::string("--summary and ") + (arguments.follow ? "--follow" : "--limits") +
+                 " both print rows on standard output: give one of them");
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
   if (arguments.follow && arguments.logs.size() != 1) {
     PrintMessage("--follow follows one log at a time");
     PrintUsage(stderr);
     return kExitUsage;
   }
 
+  if (arguments.summary) {
+    std::fputs(tolvane::SummaryHeader().c_str(), stdout);
+    arguments.countsTo = stderr;
+  }
   std::optional<tolvane::LimitRows> limitRows;
   if (arguments.limitsPath) {
     const tolvane::LimitsFileResult limits = tolvane::ReadLimitsFile(*arguments.limitsPath);

@@ -52,6 +52,15 @@ QString Lines(const QString& first, const QString& second) {
 
 }  // namespace
 
+QString SeasonFolderMessage(const QString& folder, int errorNumber) {
+  if (errorNumber != 0)
+    return QStringLiteral("Cannot read the folder \"%1\"%2").arg(folder, SystemReason(errorNumber));
+  return QStringLiteral(
+             "The folder \"%1\" holds no logs: no readable file in it has a name "
+             "ending in .txt or .log")
+      .arg(folder);
+}
+
 QString FrameCountText(std::size_t frames) {
   return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
 }

@@ -20,6 +20,10 @@ QString CsvExportMessage(const CsvResult& result);
 // Where a finished CSV export wrote and how many rows; empty when it did not finish.
 QString CsvExportedMessage(const CsvResult& result);
 
+// Why the logs of `folder` could not be listed (the system's error number), or that it holds
+// none when `errorNumber` is 0.
+QString SeasonFolderMessage(const QString& folder, int errorNumber);
+
 // "1 frame", "2 frames".
 QString FrameCountText(std::size_t frames);
 

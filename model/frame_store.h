@@ -117,6 +117,8 @@ class FrameStore {
   // The last frame, read again once the rest of its line arrived; the store must hold a frame.
   void ReplaceLast(const FrameRecord& frame);
   void Clear();
+  // Frees the chunk made ready for the frames to come, for a store that will not grow.
+  void LetGoOfSpare() { spare_ = {}; }
 
   // Bytes held for frames, for memory accounting.
   std::size_t CapacityBytes() const {

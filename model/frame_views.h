@@ -51,13 +51,19 @@ class ChannelValues {
 
 // A read-only view of the keys of the frames a store held when the view was made, in frame
 // order: where each plot draws a frame along its horizontal axis. A frame's key is its number,
-// or, along a time axis (Times), its time in seconds since 1970. Keys never decrease, so a key's
-// place is found by halving. Like ChannelValues, it keeps the store alive.
+// plus an offset where logs stand one after another; or, along a time axis (Times), its time in
+// seconds since 1970. Keys never decrease, so a key's place is found by halving. Like
+// ChannelValues, it keeps the store alive.
 class FrameKeys {
  public:
   FrameKeys() = default;
-  explicit FrameKeys(std::shared_ptr<const FrameStore> store)
-      : store_(std::move(store)), count_(store_->FrameCount()) {}
+  explicit FrameKeys(std::shared_ptr<const FrameStore> store, double offset = 0)
+      : store_(std::move(store)), count_(store_->FrameCount()), offset_(offset) {}
+  static FrameKeys Times(std::shared_ptr<const FrameStore> store) {
+    FrameKeys keys(std::move(store));
+    keys.times_ = true;
+    return keys;
+  }
 
   // Keys along a time axis. A frame's key is the latest time of the frames up to it, so that
   // keys never decrease: a frame without a time, or with one earlier than a frame before it,
@@ -69,7 +75,7 @@ class FrameKeys {
   std::size_t size() const { return count_; }
   bool empty() const { return size() == 0; }
   double operator[](std::size_t index) const {
-    return times_ ? times_->keys[index] : static_cast<double>(FrameOfEntry(index));
+    return times_ ? times_->keys[index] : offset_ + static_cast<double>(FrameOfEntry(index));
   }
   // The number of the frame at `index`.
   static std::uint64_t FrameAt(std::size_t index) { return FrameOfEntry(index); }
@@ -134,7 +140,20 @@ class FrameKeys {
 
   std::shared_ptr<const FrameStore> store_;
   std::size_t count_ = 0;
+  double offset_ = 0;
   std::shared_ptr<TimeColumn> times_;
 };
+
+// Whether every frame of `store` has a dated time, none before the frame before: its times can
+// then be a plot's keys.
+inline bool TimesAscend(const FrameStore& store) {
+  FrameTime before;
+  for (std::size_t number = 1; number <= store.FrameCount(); ++number) {
+    const FrameTime time = store.Time(number);
+    if (!time.HasDate() || (number > 1 && time.Micros() < before.Micros())) return false;
+    before = time;
+  }
+  return true;
+}
 
 }  // namespace tolvane

@@ -8,7 +8,7 @@ export QT_QPA_PLATFORM=offscreen
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 out=$("$decoder" --help); status=$?
-check "--help names the log the program opens" "Usage: $decoder [options] [LOG]" \
+check "--help names the log the program opens" "Usage: $decoder [options] [LOG...]" \
   "$(head -n 1 <<<"$out")"
 check "--help succeeds" 0 "$status"
 
@@ -24,16 +24,21 @@ for display in with without; do
     read -ra arguments <<<"$args"
     err=$("${run[@]}" "$decoder" "${arguments[@]}" 2>&1 >/dev/null); status=$?
     check "$what $display a display is refused" "$message" "$(head -n 1 <<<"$err")"
-    check "$what $display a display: the usage follows" "Usage: $decoder [options] [LOG]" \
+    check "$what $display a display: the usage follows" "Usage: $decoder [options] [LOG...]" \
       "$(sed -n 2p <<<"$err")"
     check "$what $display a display: usage status" 2 "$status"
   done <<'CASES'
-two logs|tolvane-decoder opens one log at a time; open the others from the File menu|-- --help other.txt
-three logs|tolvane-decoder opens one log at a time; open the others from the File menu|a.txt b.txt c.txt
 an unknown option|tolvane-decoder: Unknown option 'no-such-option'.|--no-such-option pass.txt
 an unknown word option|tolvane-decoder: Unknown option 'bogus'.|-bogus
 CASES
 done
+
+# Several logs are a season, not a refused command line: without a display, the display is
+# what fails.
+err=$(no_display "$decoder" -- --help other.txt 2>&1 >/dev/null); status=$?
+check "several logs are taken as a season" \
+  "tolvane-decoder: cannot show its window: no display could be opened (DISPLAY is not set)|1" \
+  "$(tail -n 1 <<<"$err")|$status"
 
 # Qt's own options are taken: with one, the command line is still one log.
 err=$(no_display "$decoder" -platform nowhere -style Fusion pass.txt 2>&1 >/dev/null); status=$?

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line_log.h"
+#include "season/season_window.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -149,6 +150,18 @@ TEST_F(LogDropTest, ALogWhoseNameIsNotUtf8OpensByEveryRoad) {
     EXPECT_EQ(Selector()->count(), 12);
     EXPECT_TRUE(std::filesystem::exists(report));
   }
+}
+
+TEST_F(LogDropTest, SeveralFilesDroppedAtOnceOpenAsASeason) {
+  const QString first = WriteLog("pass10.txt", NumberedLog(3));
+  const QString second = WriteLog("pass9.txt", NumberedLog(4));
+  ASSERT_TRUE(DropUrls({FileUrl(first), FileUrl(second)}));
+  QTRY_VERIFY(window_.findChild<SeasonWindow*>() != nullptr);
+  const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Logs();
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(QString::fromStdString(logs[0].path), second);
+  EXPECT_TRUE(scannedLogs_.empty());  // the main window's log is left as it was
+  EXPECT_TRUE(script_->dropMessages.empty());
 }
 
 TEST_F(LogDropTest, ADragWithoutFilesIsNotTaken) {

@@ -64,6 +64,7 @@ struct DialogScript {
   std::function<bool(LimitsDialog&)> editLimits;
   std::deque<std::string> limitsFileChoices;  // the system's bytes; none is a cancelled dialog
   QStringList limitsWarnings;
+  std::deque<std::vector<std::string>> seasonChoices;  // none is a cancelled dialog
 };
 
 class ScriptedDialogs : public UserDialogs {
@@ -71,6 +72,7 @@ class ScriptedDialogs : public UserDialogs {
   explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
   std::string ChooseLogFile(QWidget*) override { return Next(script_->logChoices); }
+  std::vector<std::string> ChooseSeason(QWidget*) override { return Next(script_->seasonChoices); }
   void WarnReportFailed(QWidget*, const QString& message) override {
     script_->reportWarnings.push_back(message);
   }

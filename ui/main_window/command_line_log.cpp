@@ -8,11 +8,26 @@
 
 namespace tolvane {
 
+namespace {
+
+// A whole path; when the current folder is gone, the path is taken as it is.
+std::string WholePath(const std::string& argument) {
+  std::error_code noFolder;
+  std::string path = std::filesystem::absolute(argument, noFolder).string();
+  return noFolder ? argument : path;
+}
+
+}  // namespace
+
 void OpenCommandLineLog(Form1& window, const std::string& argument) {
-  std::error_code noFolder;  // the current folder is gone: the path is taken as it is
-  std::string logPath = std::filesystem::absolute(argument, noFolder).string();
-  if (noFolder) logPath = argument;
+  const std::string logPath = WholePath(argument);
   QTimer::singleShot(0, &window, [&window, logPath] { window.OpenLog(logPath); });
+}
+
+void OpenCommandLineSeason(Form1& window, const std::vector<std::string>& arguments) {
+  std::vector<std::string> logPaths;
+  for (const std::string& argument : arguments) logPaths.push_back(WholePath(argument));
+  QTimer::singleShot(0, &window, [&window, logPaths] { window.OpenSeason(logPaths); });
 }
 
 }  // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -11,5 +12,9 @@ class Form1;
 // system's bytes; a relative path is taken from the current folder: the path box shows a whole
 // path, as after the Open dialog.
 void OpenCommandLineLog(Form1& window, const std::string& argument);
+
+// Opens the logs named on the command line as a season (Form1::OpenSeason), as
+// OpenCommandLineLog opens one.
+void OpenCommandLineSeason(Form1& window, const std::vector<std::string>& arguments);
 
 }  // namespace tolvane

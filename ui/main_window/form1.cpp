@@ -19,7 +19,13 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "chart/chart_explorer.h"
 #include "chart/chart_grid.h"
@@ -37,7 +43,9 @@
 #include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "native_path.h"
+#include "scan/season.h"
 #include "scan_messages.h"
+#include "season/season_window.h"
 #include "tab_chain.h"
 #include "top_row.h"
 #include "ui/common/decimal_separator.h"
@@ -113,6 +121,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       dialogs_(std::move(dialogs)),
       scanRunner_(this, std::move(scanner)),
       csvExport_(this, *dialogs_),
+      seasonWork_(this),
       limits_(new UserLimits(this)),
       document_(new LogDocument(this)),
       separator_(SystemDecimalSeparator()) {
@@ -164,6 +173,10 @@ void Form1::BuildMenus() {
   open->setObjectName(QStringLiteral("MenuTextFileOpen"));
   SetShortcuts(open, QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence::Open);
   connect(open, &QAction::triggered, this, &Form1::OpenTextFile);
+  QAction* openSeason = file->addAction(QString::fromUtf8("Open &Season\u2026"));
+  openSeason->setObjectName(QStringLiteral("MenuFileOpenSeason"));
+  openSeason->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  connect(openSeason, &QAction::triggered, this, &Form1::OpenSeasonCommand);
   reload_ = file->addAction(QStringLiteral("&Reload"));
   reload_->setObjectName(QStringLiteral("MenuFileReload"));
   SetShortcuts(reload_, QKeySequence(Qt::Key_F5), QKeySequence::Refresh);
@@ -449,6 +462,85 @@ void Form1::OpenTextFile() {
     return;
   }
   OpenLog(logPath);
+}
+
+void Form1::OpenSeasonCommand() {
+  const std::vector<std::string> paths = dialogs_->ChooseSeason(this);
+  if (!paths.empty()) OpenSeason(paths);
+}
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  std::error_code unknown;  // what cannot be looked at is taken as a log, whose open tells why
+  return std::filesystem::is_directory(path, unknown);
+}
+
+}  // namespace
+
+std::vector<std::string> Form1::SeasonLogs(const std::vector<std::string>& paths) {
+  if (paths.size() > 1 || !IsFolder(paths.front())) return paths;
+  FolderLogs listed = ListFolderLogs(paths.front());
+  if (listed.errorNumber != 0 || listed.paths.empty())
+    dialogs_->WarnLogFailed(this,
+                            SeasonFolderMessage(DisplayPath(paths.front()), listed.errorNumber));
+  return std::move(listed.paths);
+}
+
+void Form1::OpenSeason(const std::vector<std::string>& paths) {
+  if (IsBusy() || paths.empty()) return;
+  if (paths.size() == 1 && !IsFolder(paths.front())) {
+    OpenLog(paths.front());
+    return;
+  }
+  const std::vector<std::string> logs = SeasonLogs(paths);
+  if (logs.empty()) return;
+  // The reading, with all it uses, shared with its thread: a read left behind after Cancel (a
+  // log that stopped answering) holds nothing of the window's.
+  struct SeasonJob {
+    std::vector<std::string> logs;
+    SeasonOptions options;
+    Season season;
+    bool failed = false;
+  };
+  auto job = std::make_shared<SeasonJob>();
+  job->logs = logs;
+  job->options.writeReport = writeTlmFile_->isChecked();
+  job->options.decimalSeparator = separator_;
+  const BackgroundWork::Parting parting = seasonWork_.Run(
+      QStringLiteral("Reading %1 logs").arg(logs.size()),
+      [job](const WorkProgress& progress) {
+        job->options.progress = progress;
+        try {
+          job->season = ReadSeason(job->logs, job->options);
+        } catch (const std::exception&) {
+          job->failed = true;
+        }
+      },
+      BackgroundWork::AfterCancel::LeaveIfStuck);
+  if (parting == BackgroundWork::Parting::LeftBehind || job->season.cancelled) return;
+  if (job->failed) {
+    dialogs_->WarnLogFailed(
+        this, QStringLiteral("Not enough memory to open the season of %1 logs").arg(logs.size()));
+    return;
+  }
+  auto* window = new SeasonWindow(std::move(job->season), *dialogs_, separator_, this);
+  connect(window, &SeasonWindow::frameChosen, this, &Form1::ShowSeasonFrame);
+  window->SetLimits(limits_->Current());
+  connect(limits_, &UserLimits::changed, window,
+          [this, window] { window->SetLimits(limits_->Current()); });
+  window->show();
+  emit seasonOpened(window);
+}
+
+// A click on a season's trend: that log in this window, at that frame.
+void Form1::ShowSeasonFrame(const std::string& logPath, std::size_t frame) {
+  if (IsBusy()) return;
+  if (document_->NativePath() != logPath) OpenLog(logPath);
+  if (document_->NativePath() == logPath && frame >= 1 && frame <= Frames().FrameCount())
+    SelectFrame(frame);
+  raise();
+  activateWindow();
 }
 
 void Form1::OpenLog(const std::string& logPath) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "chart/chart_grid.h"
 #include "csv_export_command.h"
@@ -35,6 +36,7 @@ class FrameViewAccess;
 class FrameTableWindow;
 class LimitMark;
 class LogDocument;
+class SeasonWindow;
 class TopRow;
 struct ControlSpec;
 class UserLimits;
@@ -76,12 +78,25 @@ class Form1 : public QMainWindow {
   void OpenLog(const std::string& logPath);
   // While a log is being opened, to the end of its after-scan sequence (which lets pending events
   // in), and while an export's threads read the frames, no log is opened and the window stays.
-  bool IsBusy() const { return opening_ || scanRunner_.Running() || csvExport_.Running(); }
+  bool IsBusy() const {
+    return opening_ || scanRunner_.Running() || csvExport_.Running() || seasonWork_.Running();
+  }
+
+  // The Open Season command: the dialog chooses a folder or several logs, OpenSeason opens them.
+  void OpenSeasonCommand();
+  // Opens a season of logs (paths as the system's bytes) in a window of its own: the logs of a
+  // folder given alone, or the files given. One file alone is opened in this window, as the Open
+  // command opens it. The logs are read side by side with progress and Cancel; the reports beside
+  // them are written when Write TLM File is checked, as opening each alone writes them. Does
+  // nothing while the window is busy.
+  void OpenSeason(const std::vector<std::string>& paths);
 
  signals:
   void infoRequested();
   // The frame view shows frame `frame`.
   void frameShown(std::size_t frame);
+  // A season window was opened; it counts frames against the user's limits as they change.
+  void seasonOpened(SeasonWindow* window);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -122,6 +137,10 @@ class Form1 : public QMainWindow {
 
   void ShowFollowedFrames(std::size_t firstFrame);
   void ExportShownRows();
+  // The logs of a season's paths, as the core names files; empty after telling the user why
+  // there are none.
+  std::vector<std::string> SeasonLogs(const std::vector<std::string>& paths);
+  void ShowSeasonFrame(const std::string& logPath, std::size_t frame);
 
   void ReadUserLimitsAtStart();
   void EditLimits();
@@ -132,6 +151,7 @@ class Form1 : public QMainWindow {
   std::unique_ptr<UserDialogs> dialogs_;
   ScanRunner scanRunner_;
   CsvExportCommand csvExport_;
+  BackgroundWork seasonWork_;
   ChannelTable channels_{};
   UserLimits* limits_;
   LogDocument* document_;

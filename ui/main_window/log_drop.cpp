@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "form1.h"
 #include "native_path.h"
@@ -23,6 +24,19 @@ struct DropOutcome {
   std::string logPath;
   QString message;
 };
+
+// Several files on this computer dropped at once are opened as a season.
+std::vector<std::string> SeasonDropped(const QList<QUrl>& urls) {
+  std::vector<std::string> paths;
+  if (urls.size() < 2) return paths;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) return {};
+    paths.push_back(NativePathOf(url));
+    std::error_code unknown;
+    if (std::filesystem::is_directory(paths.back(), unknown)) return {};
+  }
+  return paths;
+}
 
 DropOutcome JudgeDrop(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return {};
@@ -75,10 +89,13 @@ bool LogDropTarget::eventFilter(QObject*, QEvent* event) {
   if (AcceptAsCopy(drop, !window_.IsBusy()) && type == QEvent::Drop) {
     // Opened once the drop has ended, so that the program the log came from need not wait for
     // the scan.
-    const DropOutcome outcome = JudgeDrop(drop.mimeData()->urls());
+    const QList<QUrl> urls = drop.mimeData()->urls();
+    const std::vector<std::string> season = SeasonDropped(urls);
+    const DropOutcome outcome = season.empty() ? JudgeDrop(urls) : DropOutcome{};
     QMetaObject::invokeMethod(
         this,
-        [this, outcome] {
+        [this, outcome, season] {
+          if (!season.empty()) window_.OpenSeason(season);
           if (!outcome.logPath.empty()) window_.OpenLog(outcome.logPath);
           if (!outcome.message.isEmpty()) dialogs_.ExplainDrop(&window_, outcome.message);
         },

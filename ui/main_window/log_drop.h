@@ -7,8 +7,9 @@ namespace tolvane {
 class Form1;
 class UserDialogs;
 
-// Opens a log dropped anywhere on the window, as if it had been chosen in the Open dialog. Drags
-// are refused while the window is busy, since nothing is opened then.
+// Opens a log dropped anywhere on the window, as if it had been chosen in the Open dialog, and
+// several files dropped at once as a season (Form1::OpenSeason). Drags are refused while the
+// window is busy, since nothing is opened then.
 class LogDropTarget : public QObject {
  public:
   LogDropTarget(Form1& window, UserDialogs& dialogs);

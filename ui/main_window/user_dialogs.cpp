@@ -33,7 +33,45 @@ QSpinBox* PictureSide(QWidget* parent, int pixels) {
   return side;
 }
 
+// A file dialog that chooses several logs, or a folder: Open with a folder chosen takes the
+// folder instead of going into it (a double click still goes into it).
+class SeasonDialog : public QFileDialog {
+ public:
+  explicit SeasonDialog(QWidget* parent) : QFileDialog(parent) {
+    setWindowTitle(QString::fromUtf8("Open Season \u2013 choose a folder or several logs"));
+    setFileMode(QFileDialog::ExistingFiles);
+    setOption(QFileDialog::DontUseNativeDialog);  // a native dialog would not take the folder
+    setNameFilters(
+        {QStringLiteral("Logs (*.txt *.log *.TXT *.LOG)"), QStringLiteral("All Files (*)")});
+  }
+
+  // The addresses chosen, which keep names' bytes as they are.
+  std::vector<std::string> Chosen() const {
+    std::vector<std::string> paths;
+    for (const QUrl& url : chosen_) paths.push_back(NativePathOf(url));
+    return paths;
+  }
+
+  void accept() override {
+    chosen_ = selectedUrls();
+    if (chosen_.size() == 1 && QFileInfo(chosen_.front().toLocalFile()).isDir()) {
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QList<QUrl> chosen_;
+};
+
 }  // namespace
+
+std::vector<std::string> DesktopDialogs::ChooseSeason(QWidget* parent) {
+  SeasonDialog dialog(parent);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.Chosen();
+}
 
 // The desktop's dialog answers with an address, which keeps a name's bytes as they are.
 std::string DesktopDialogs::ChooseLogFile(QWidget* parent) {

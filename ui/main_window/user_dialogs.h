@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -21,6 +22,10 @@ class UserDialogs {
   // The log the user chose to open, as the system's bytes, or nothing when the dialog was
   // cancelled.
   virtual std::string ChooseLogFile(QWidget* parent) = 0;
+
+  // The logs of a season the user chose, as the system's bytes: a folder alone, or several
+  // files; none when the dialog was cancelled.
+  virtual std::vector<std::string> ChooseSeason(QWidget* parent) = 0;
 
   // Tells the user, in a way that cannot be missed, that the TLM report is missing or incomplete.
   virtual void WarnReportFailed(QWidget* parent, const QString& message) = 0;
@@ -77,6 +82,7 @@ class UserDialogs {
 class DesktopDialogs : public UserDialogs {
  public:
   std::string ChooseLogFile(QWidget* parent) override;
+  std::vector<std::string> ChooseSeason(QWidget* parent) override;
   void WarnReportFailed(QWidget* parent, const QString& message) override;
   void ExplainDrop(QWidget* parent, const QString& message) override;
   QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) override;

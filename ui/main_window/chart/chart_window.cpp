@@ -34,12 +34,6 @@ const std::array<QColor, kChannelCount> kChannelColours = {
 constexpr int kChannelListWidth = 180;
 constexpr int kLegendColumns = 4;
 
-QString ChannelTitle(std::size_t channel) {
-  const ChannelInfo& info = Channels()[channel];
-  return FromCodePage(info.Name).trimmed() + QStringLiteral(" [") + FromCodePage(info.Unit) +
-         QLatin1Char(']');
-}
-
 QIcon ColourSwatch(const QColor& colour) {
   QPixmap swatch(12, 12);
   swatch.fill(colour);
@@ -47,6 +41,12 @@ QIcon ColourSwatch(const QColor& colour) {
 }
 
 }  // namespace
+
+QString ChannelTitle(std::size_t channel) {
+  const ChannelInfo& info = Channels()[channel];
+  return FromCodePage(info.Name).trimmed() + QStringLiteral(" [") + FromCodePage(info.Unit) +
+         QLatin1Char(']');
+}
 
 const QColor& ChannelColour(std::size_t channel) {
   return kChannelColours[channel];

@@ -32,6 +32,8 @@ class UserDialogs;
 // and frame, and offers what the main window's chart does (PlotNavigator, PlotExplorer).
 // The colour a channel's line is drawn in.
 const QColor& ChannelColour(std::size_t channel);
+// A channel's name and unit as the charts title it: "Battery 1 [V]".
+QString ChannelTitle(std::size_t channel);
 
 class ChartWindow : public QWidget {
   Q_OBJECT

@@ -129,7 +129,7 @@ QCPRange PaddedValueRange(const std::vector<RowSeries*>& series) {
 
 void RowSeries::draw(QCPPainter* painter) {
   Line();
-  if (collectedFor_) DrawLine(painter, collectedFor_->Rows() <= kMarkedRowsLimit);
+  if (collectedFor_) DrawLine(painter, marksRows_ && collectedFor_->Rows() <= kMarkedRowsLimit);
 }
 
 // A pause between two frames far longer than their usual spacing breaks the line.

@@ -23,8 +23,10 @@ class RowSeries : public QCPAbstractPlottable {
   // The values drawn and the keys they stand at, of the same frames.
   void SetData(ChannelValues values, FrameKeys keys);
 
-  // Rows of at most this many are drawn with a dot on each value.
+  // Rows of at most this many are drawn with a dot on each value, unless marks are off (a line
+  // among many, where dots would crowd).
   static constexpr std::size_t kMarkedRowsLimit = 200;
+  void SetRowMarks(bool marked) { marksRows_ = marked; }
 
   // The line for the axes' current key range and the plot's width: collected again only when
   // these changed or after ForgetLine, so that a redraw that first asks for the line's value
@@ -97,6 +99,7 @@ class RowSeries : public QCPAbstractPlottable {
   FrameKeys keys_;
   std::vector<QPointF> line_;  // (row, value); a NaN value marks a break in the line
   std::optional<Span> collectedFor_;
+  bool marksRows_ = true;
 };
 
 // Ticks on whole keys only: a frame's key is its number, there is no frame between two.

@@ -1,0 +1,188 @@
+#include "season/season_window.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "chart_mouse.h"
+#include "window_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+// A frame line at `time` (none when empty) whose Solar Charge reads `solar`.
+std::string SolarLine(const std::string& time, int solar) {
+  FrameFields fields;
+  fields.solarCharge = solar;
+  return (time.empty() ? "" : time + " ") + "telemetry data:" + FrameText(fields) + "\r\n";
+}
+
+class SeasonWindowTest : public WindowTest {
+ protected:
+  std::vector<std::string> Paths(const std::vector<QString>& names) const {
+    std::vector<std::string> paths;
+    for (const QString& name : names) paths.push_back(PathIn(name).toStdString());
+    return paths;
+  }
+
+  SeasonWindow* OpenedSeason() {
+    const QList<SeasonWindow*> windows = window_.findChildren<SeasonWindow*>();
+    return windows.isEmpty() ? nullptr : windows.back();
+  }
+
+  // The table's texts of `column`, row by row as shown.
+  static QStringList Column(const SeasonWindow& season, int column) {
+    QStringList texts;
+    const QAbstractItemModel& shown = *season.Table().model();
+    for (int row = 0; row < shown.rowCount(); ++row)
+      texts << shown.data(shown.index(row, column)).toString();
+    return texts;
+  }
+};
+
+TEST_F(SeasonWindowTest, TableRowsPerLogWithTheChosenChannelAndLimitCounts) {
+  WriteLog("pass10.txt", SolarLine("2026-11-28 08:00:00", 50) + SolarLine("", 150));
+  WriteLog("pass2.txt", SolarLine("2026-11-29 08:00:00", 250) +
+                            SolarLine("2026-11-29 08:00:09", 20) +
+                            SolarLine("2026-11-29 08:00:19", 100));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths({"pass2.txt", "pass10.txt", "missing.txt"}), {}), dialogs,
+                      '.', nullptr);
+
+  EXPECT_EQ(Column(season, SeasonWindow::kLog),
+            QStringList({"pass10.txt", "pass2.txt", "missing.txt"}));
+  EXPECT_EQ(Column(season, SeasonWindow::kFrames), QStringList({"2", "3", ""}));
+  EXPECT_EQ(Column(season, SeasonWindow::kFirstTime),
+            QStringList({"2026-11-28T08:00:00", "2026-11-29T08:00:00", ""}));
+  EXPECT_EQ(Column(season, SeasonWindow::kMin), QStringList({"50", "20", ""}));
+  EXPECT_EQ(Column(season, SeasonWindow::kMean), QStringList({"100", "123.3333", ""}));
+  EXPECT_EQ(Column(season, SeasonWindow::kMax), QStringList({"150", "250", ""}));
+  EXPECT_TRUE(Column(season, SeasonWindow::kNote)[2].startsWith("Cannot read the log"));
+  EXPECT_EQ(season.TableModel().headerData(SeasonWindow::kMin, Qt::Horizontal).toString(),
+            "Min [mA]");
+  EXPECT_TRUE(season.Table().isColumnHidden(SeasonWindow::kRed));
+
+  Limits limits{};
+  limits[0][Bound::RedHigh] = 200.0f;
+  limits[0][Bound::YellowLow] = 60.0f;
+  season.SetLimits(limits);
+  EXPECT_FALSE(season.Table().isColumnHidden(SeasonWindow::kRed));
+  EXPECT_EQ(Column(season, SeasonWindow::kRed), QStringList({"0", "1", ""}));
+  EXPECT_EQ(Column(season, SeasonWindow::kYellow), QStringList({"1", "1", ""}));
+
+  season.ChooseChannel(1);
+  EXPECT_EQ(season.TableModel().headerData(SeasonWindow::kMin, Qt::Horizontal).toString(),
+            "Min [V]");
+  EXPECT_EQ(Column(season, SeasonWindow::kMin), QStringList({"12.3", "12.3", ""}));
+  EXPECT_EQ(Column(season, SeasonWindow::kRed), QStringList({"0", "0", ""}));
+
+  // Sorted by the highest value, highest first.
+  season.ChooseChannel(0);
+  season.Table().sortByColumn(SeasonWindow::kMax, Qt::DescendingOrder);
+  EXPECT_EQ(Column(season, SeasonWindow::kLog),
+            QStringList({"pass2.txt", "pass10.txt", "missing.txt"}));
+}
+
+TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
+  WriteLog("a1.txt", SolarLine("2026-11-28 08:00:00", 50) + SolarLine("2026-11-28 08:00:10", 60));
+  WriteLog("a2.txt", SolarLine("2026-11-28 20:00:00", 70));
+  WriteLog("b1.txt", SolarLine("", 50) + SolarLine("", 60));
+  WriteLog("b2.txt", SolarLine("", 70) + SolarLine("", 80));
+  ScriptedDialogs dialogs(script_);
+  struct Case {
+    std::vector<QString> logs;
+    bool onTime;
+    QString readoutAtLast;
+  };
+  const Case cases[] = {
+      {{"a1.txt", "a2.txt"}, true, "a2.txt, frame 1: 70 mA, 2026-11-28T20:00:00"},
+      {{"b1.txt", "b2.txt"}, false, "b2.txt, frame 2: 80 mA"},
+  };
+  for (const Case& c : cases) {
+    SeasonWindow season(ReadSeason(Paths(c.logs), {}), dialogs, '.', nullptr);
+    season.resize(900, 700);
+    season.show();
+    QCustomPlot& plot = season.Plot();
+    plot.replot();
+    EXPECT_EQ(season.OnTimeAxis(), c.onTime);
+    const QRect area = plot.axisRect()->rect();
+    const QPointF end(area.right() - 1, area.center().y());
+    const std::optional<SeasonFrame> last = season.FrameAt(end);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->log, 1u);
+
+    MovePointer(&plot, end.toPoint());
+    QTRY_COMPARE(season.Readout().text(), c.readoutAtLast);
+    QSignalSpy chosen(&season, &SeasonWindow::frameChosen);
+    QTest::mouseClick(&plot, Qt::LeftButton, {}, end.toPoint());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].value<std::string>(), PathIn(c.logs[1]).toStdString());
+    EXPECT_EQ(chosen[0][1].value<std::size_t>(), last->frame);
+  }
+}
+
+TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
+  WriteLog("pass2.txt", SolarLine("", 20));
+  WriteLog("pass1.txt", SolarLine("", 10) + SolarLine("", 11));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths({"pass2.txt", "pass1.txt"}), {}), dialogs, '.', nullptr);
+
+  script_->csvChoices = {PathIn("all.csv"), PathIn("table.csv"), PathIn("pass1.txt")};
+  season.findChild<QAction*>("SeasonExportCsv")->trigger();
+  const std::string all = ReadFile(PathIn("all.csv"));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4);
+  EXPECT_EQ(all.substr(0, all.find(',', 4)), "log,frame");
+  EXPECT_NE(all.find("\r\npass1.txt,1,,10,"), std::string::npos);
+  EXPECT_NE(all.find("\r\npass2.txt,1,,20,"), std::string::npos);
+
+  season.Table().sortByColumn(SeasonWindow::kMin, Qt::DescendingOrder);
+  season.findChild<QAction*>("SeasonExportTable")->trigger();
+  const std::string table = ReadFile(PathIn("table.csv"));
+  EXPECT_EQ(table.substr(0, table.find("\r\n")),
+            "Log,Frames,First time,Last time,Min [mA],Mean [mA],Max [mA],Note");
+  EXPECT_NE(table.find("\r\npass2.txt,1,,,20,20,20,\r\npass1.txt,2,"), std::string::npos);
+
+  const std::string log = ReadFile(PathIn("pass1.txt"));
+  season.findChild<QAction*>("SeasonExportCsv")->trigger();
+  EXPECT_EQ(ReadFile(PathIn("pass1.txt")), log);
+  ASSERT_EQ(script_->exportWarnings.size(), 1u);
+  EXPECT_TRUE(script_->exportWarnings[0].contains("a log is never replaced"));
+}
+
+TEST_F(SeasonWindowTest, OpenSeasonTakesAFolderOrSeveralFilesAndOneFileOpensAlone) {
+  const QString one = WriteLog("pass1.txt", NumberedLog(3));
+  WriteLog("pass2.txt", NumberedLog(5));
+  WriteLog("pass1.csv", "frame,time\r\n");
+  window_.OpenSeason({one.toStdString()});
+  EXPECT_EQ(OpenedSeason(), nullptr);
+  EXPECT_EQ(Text("Text3_1"), one);
+
+  script_->seasonChoices.push_back({dir_.path().toStdString()});
+  Action("MenuFileOpenSeason")->trigger();
+  SeasonWindow* season = OpenedSeason();
+  ASSERT_NE(season, nullptr);
+  EXPECT_EQ(Column(*season, SeasonWindow::kLog), QStringList({"pass1.txt", "pass2.txt"}));
+  season->close();
+
+  // A click on the trend shows that log's frame in the main window.
+  window_.OpenSeason({PathIn("pass2.txt").toStdString(), one.toStdString()});
+  season = OpenedSeason();
+  ASSERT_NE(season, nullptr);
+  emit season->frameChosen(PathIn("pass2.txt").toStdString(), 4);
+  EXPECT_EQ(Text("Text3_1"), PathIn("pass2.txt"));
+  EXPECT_EQ(Selector()->currentIndex(), 3);
+
+  QDir(dir_.path()).mkdir("empty");
+  script_->logWarnings.clear();
+  window_.OpenSeason({PathIn("empty").toStdString()});
+  ASSERT_EQ(script_->logWarnings.size(), 1);
+  EXPECT_TRUE(script_->logWarnings[0].contains("holds no logs"));
+}
+
+}  // namespace
+}  // namespace tolvane::testing
