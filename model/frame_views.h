@@ -59,12 +59,6 @@ class FrameKeys {
   FrameKeys() = default;
   explicit FrameKeys(std::shared_ptr<const FrameStore> store, double offset = 0)
       : store_(std::move(store)), count_(store_->FrameCount()), offset_(offset) {}
-  static FrameKeys Times(std::shared_ptr<const FrameStore> store) {
-    FrameKeys keys(std::move(store));
-    keys.times_ = true;
-    return keys;
-  }
-
   // Keys along a time axis. A frame's key is the latest time of the frames up to it, so that
   // keys never decrease: a frame without a time, or with one earlier than a frame before it,
   // stands where the frames before it ended (frames before the first time stand at it). When
