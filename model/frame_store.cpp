@@ -17,8 +17,8 @@ std::string FrameList::operator[](std::size_t index) const {
 
 static_assert(FrameStore::kChunkBytes == kHugePageBytes);
 
-void FrameStore::ChunkFree::operator()(char* chunk) const {
-  UnmapHugePages(chunk, kChunkBytes);
+void FrameChunkFree::operator()(char* chunk) const {
+  UnmapPages(chunk, bytes);
 }
 
 // A chunk is mapped on its own, aligned to its size so that it can be one huge page. Frames are
@@ -53,15 +53,13 @@ void FrameStore::AddChunk() {
 }
 
 FrameRecord FrameStore::Frame(std::size_t number) const {
-  const std::size_t index = number - 1;
-  char* const chunk = chunks_[index / kChunkFrames].get();
-  const std::size_t slot = index % kChunkFrames;
+  const Slot at = SlotOf(number - 1);
   FrameRecord frame;
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
-    frame.Values[channel] = ValueColumn(chunk, channel)[slot];
-  frame.RawLength = *RawLength(chunk, slot);
-  std::memcpy(frame.RawBytes.data(), RawText(chunk, slot), kFrameTextLength);
-  frame.Time = TimeColumn(chunk)[slot];
+    frame.Values[channel] = ValueColumn(at, channel)[at.slot];
+  frame.RawLength = *RawLength(at);
+  std::memcpy(frame.RawBytes.data(), RawText(at, at.slot), kFrameTextLength);
+  frame.Time = TimeColumn(at.chunk)[at.slot];
   return frame;
 }
 
@@ -70,11 +68,10 @@ std::uint64_t FrameStore::FrameTextsDigest(std::size_t frames) const {
   std::uint64_t digest = 0xcbf29ce484222325;
   const auto take = [&digest](std::uint8_t byte) { digest = (digest ^ byte) * 0x100000001b3; };
   for (std::size_t index = 0; index < std::min(frames, count_); ++index) {
-    char* const chunk = chunks_[index / kChunkFrames].get();
-    const std::size_t slot = index % kChunkFrames;
-    const std::uint8_t length = *RawLength(chunk, slot);
+    const Slot at = SlotOf(index);
+    const std::uint8_t length = *RawLength(at);
     take(length);
-    const char* const text = RawText(chunk, slot);
+    const char* const text = RawText(at, at.slot);
     for (std::size_t i = 0; i < length; ++i) take(static_cast<std::uint8_t>(text[i]));
   }
   return digest;
@@ -82,6 +79,7 @@ std::uint64_t FrameStore::FrameTextsDigest(std::size_t frames) const {
 
 void FrameStore::Append(const FrameRecord& frame) {
   if (count_ % kChunkFrames == 0 && count_ / kChunkFrames == chunks_.size()) AddChunk();
+  if (lastRoom_ != kChunkFrames) ResizeLastChunk(kChunkFrames);
   Put(count_, frame);
   ++count_;
 }
@@ -92,13 +90,12 @@ void FrameStore::ReplaceLast(const FrameRecord& frame) {
 }
 
 void FrameStore::Put(std::size_t index, const FrameRecord& frame) {
-  char* const chunk = chunks_[index / kChunkFrames].get();
-  const std::size_t slot = index % kChunkFrames;
+  const Slot at = SlotOf(index);
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
-    ValueColumn(chunk, channel)[slot] = frame.Values[channel];
-  std::memcpy(RawText(chunk, slot), frame.RawBytes.data(), kFrameTextLength);
-  *RawLength(chunk, slot) = frame.RawLength;
-  TimeColumn(chunk)[slot] = frame.Time;
+    ValueColumn(at, channel)[at.slot] = frame.Values[channel];
+  std::memcpy(RawText(at, at.slot), frame.RawBytes.data(), kFrameTextLength);
+  *RawLength(at) = frame.RawLength;
+  TimeColumn(at.chunk)[at.slot] = frame.Time;
   timedCount_ += frame.Time.HasTime() ? 1 : 0;
 }
 
@@ -107,6 +104,42 @@ void FrameStore::Clear() {
   chunks_.clear();
   count_ = 0;
   timedCount_ = 0;
+  lastRoom_ = kChunkFrames;
+}
+
+void FrameStore::FitToFrames() {
+  spare_ = {};
+  if (chunks_.empty()) return;
+  const std::size_t held = count_ - (chunks_.size() - 1) * kChunkFrames;
+  if (held < lastRoom_) ResizeLastChunk(held);
+}
+
+// The columns are copied one by one, each to where the new room puts it.
+void FrameStore::ResizeLastChunk(std::size_t room) {
+  const std::size_t held = count_ - (chunks_.size() - 1) * kChunkFrames;
+  Chunk resized;
+  if (room == kChunkFrames) {
+    resized = AllocateChunk();
+  } else {
+    void* const memory = MapPages(room * kFrameBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    resized = Chunk(static_cast<char*>(memory), FrameChunkFree{room * kFrameBytes});
+  }
+  const Slot from{chunks_.back().get(), lastRoom_, 0};
+  const Slot to{resized.get(), room, 0};
+  std::memcpy(TimeColumn(to.chunk), TimeColumn(from.chunk), held * sizeof(FrameTime));
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    std::memcpy(ValueColumn(to, channel), ValueColumn(from, channel), held * sizeof(float));
+  std::memcpy(RawText(to, 0), RawText(from, 0), held * kFrameTextLength);
+  std::memcpy(RawLength(to), RawLength(from), held);
+  chunks_.back() = std::move(resized);
+  lastRoom_ = room;
+}
+
+std::size_t FrameStore::CapacityBytes() const {
+  std::size_t bytes = spare_.valid() ? kChunkBytes : 0;
+  for (const Chunk& chunk : chunks_) bytes += chunk.get_deleter().bytes;
+  return bytes;
 }
 
 }  // namespace tolvane

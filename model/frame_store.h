@@ -12,10 +12,18 @@
 
 #include "frame_list.h"
 #include "frame_record.h"
+#include "huge_pages.h"
 
 namespace tolvane {
 
 class FrameStore;
+
+// Gives a chunk of frames back to the system. A chunk is one huge page, but for the last chunk of
+// a store fitted to its frames.
+struct FrameChunkFree {
+  std::size_t bytes = kHugePageBytes;
+  void operator()(char* chunk) const;
+};
 
 // The frame list, one entry per frame of the store (see FrameOfEntry). Its texts are made on
 // demand, so a log of millions of frames costs no string per frame.
@@ -31,7 +39,8 @@ class FrameList {
 };
 
 // The frames of the last scanned log, numbered from 1 in the order of their lines. Frames live
-// in fixed-size chunks so that growing the store never moves or copies the frames already held.
+// in fixed-size chunks so that growing the store never moves or copies the frames already held
+// (but for the last chunk of a store fitted to its frames, moved once by the next Append).
 // Within a chunk each channel's values lie side by side, so that plotting one channel over
 // millions of frames reads only that channel's values.
 class FrameStore {
@@ -79,10 +88,8 @@ class FrameStore {
   // The raw text of frame `number`, from 1 to FrameCount(), as the store holds it: valid while
   // the frame is not replaced.
   std::string_view Raw(std::size_t number) const {
-    const std::size_t index = number - 1;
-    char* const chunk = chunks_[index / kChunkFrames].get();
-    const std::size_t slot = index % kChunkFrames;
-    return {RawText(chunk, slot), *RawLength(chunk, slot)};
+    const Slot at = SlotOf(number - 1);
+    return {RawText(at, at.slot), *RawLength(at)};
   }
 
   // One channel's values, read frame after frame: a frame in the same chunk as the one read
@@ -117,13 +124,14 @@ class FrameStore {
   // The last frame, read again once the rest of its line arrived; the store must hold a frame.
   void ReplaceLast(const FrameRecord& frame);
   void Clear();
-  // Frees the chunk made ready for the frames to come, for a store that will not grow.
-  void LetGoOfSpare() { spare_ = {}; }
+  // For a store that will not grow: frees the chunk made ready for the frames to come and gives
+  // back the room of the last chunk that no frame fills, so that many small stores held side by
+  // side cost their frames' bytes. Appending afterwards is still right: the last chunk then
+  // regains its room.
+  void FitToFrames();
 
   // Bytes held for frames, for memory accounting.
-  std::size_t CapacityBytes() const {
-    return (chunks_.size() + (spare_.valid() ? 1 : 0)) * kChunkBytes;
-  }
+  std::size_t CapacityBytes() const;
 
   // A chunk is one 2 MiB huge page where the system offers them: a store of a million frames
   // then costs a few dozen page faults instead of tens of thousands.
@@ -133,35 +141,47 @@ class FrameStore {
   static constexpr std::size_t kChunkFrames = kChunkBytes / kFrameBytes;
 
  private:
-  // A chunk holds kChunkFrames frames as columns: the times (first, for their alignment), the
-  // values of channel 0, of channel 1, ..., then the raw texts, then their lengths.
-  struct ChunkFree {
-    void operator()(char* chunk) const;
+  // A chunk holds the room for `room` frames as columns: the times (first, for their alignment),
+  // the values of channel 0, of channel 1, ..., then the raw texts, then their lengths. Every
+  // chunk has room for kChunkFrames frames, except the last one of a fitted store.
+  using Chunk = std::unique_ptr<char[], FrameChunkFree>;
+  // Where frame index `index` (from 0) lives: its chunk, the chunk's room and its slot there.
+  struct Slot {
+    char* chunk;
+    std::size_t room;
+    std::size_t slot;
   };
-  using Chunk = std::unique_ptr<char[], ChunkFree>;
+  Slot SlotOf(std::size_t index) const {
+    const std::size_t chunk = index / kChunkFrames;
+    return {chunks_[chunk].get(), chunk + 1 == chunks_.size() ? lastRoom_ : kChunkFrames,
+            index % kChunkFrames};
+  }
   static FrameTime* TimeColumn(char* chunk) { return reinterpret_cast<FrameTime*>(chunk); }
-  static float* ValueColumn(char* chunk, std::size_t channel) {
-    return reinterpret_cast<float*>(TimeColumn(chunk) + kChunkFrames) + channel * kChunkFrames;
+  static float* ValueColumn(const Slot& at, std::size_t channel) {
+    return reinterpret_cast<float*>(TimeColumn(at.chunk) + at.room) + channel * at.room;
   }
   // The values of `channel` in the chunk that holds frame index `index` (from 0).
   const float* ColumnHolding(std::size_t index, std::size_t channel) const {
-    return ValueColumn(chunks_[index / kChunkFrames].get(), channel);
+    return ValueColumn(SlotOf(index), channel);
   }
-  static char* RawText(char* chunk, std::size_t slot) {
-    return reinterpret_cast<char*>(ValueColumn(chunk, kChannelCount)) + slot * kFrameTextLength;
+  static char* RawText(const Slot& at, std::size_t slot) {
+    return reinterpret_cast<char*>(ValueColumn(at, kChannelCount)) + slot * kFrameTextLength;
   }
-  static std::uint8_t* RawLength(char* chunk, std::size_t slot) {
-    return reinterpret_cast<std::uint8_t*>(RawText(chunk, kChunkFrames)) + slot;
+  static std::uint8_t* RawLength(const Slot& at) {
+    return reinterpret_cast<std::uint8_t*>(RawText(at, at.room)) + at.slot;
   }
   void Put(std::size_t index, const FrameRecord& frame);
   static Chunk AllocateChunk();
   static Chunk PrepareChunk();
   void AddChunk();
+  // Moves the last chunk's frames into a chunk with room for `room` frames.
+  void ResizeLastChunk(std::size_t room);
 
   std::vector<Chunk> chunks_;
   std::future<Chunk> spare_;  // the next chunk, made ready while a big store fills
   std::size_t count_ = 0;
   std::size_t timedCount_ = 0;
+  std::size_t lastRoom_ = kChunkFrames;  // the last chunk's room
 };
 
 inline std::size_t FrameList::size() const {

@@ -60,4 +60,13 @@ void UnmapHugePages(void* memory, std::size_t bytes) {
   ::munmap(memory, WholePages(bytes));
 }
 
+void* MapPages(std::size_t bytes) {
+  return MapBytes(bytes);
+}
+
+// The system rounds the length up to whole pages, as it did when mapping.
+void UnmapPages(void* memory, std::size_t bytes) {
+  ::munmap(memory, bytes);
+}
+
 }  // namespace tolvane

@@ -14,6 +14,12 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void* MapHugePages(std::size_t bytes);
 void UnmapHugePages(void* memory, std::size_t bytes);
 
+// Memory of `bytes` rounded up to whole pages of the usual size, for a block that is filled
+// once and kept: it holds no more than it needs. nullptr when the system gives no memory.
+void* MapPages(std::size_t bytes);
+// Gives back memory from MapPages, or from MapHugePages when `bytes` is whole huge pages.
+void UnmapPages(void* memory, std::size_t bytes);
+
 // An allocator for containers that may grow to megabytes: a huge page or more from the system,
 // smaller blocks from the heap.
 template <typename T>

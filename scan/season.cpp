@@ -159,7 +159,7 @@ class SeasonReading {
       log.result = Failed({ScanError::File::Log, ScanError::Kind::CannotRead, log.path});
       store = std::make_shared<FrameStore>();
     }
-    store->LetGoOfSpare();  // a season's logs do not grow: no chunk is kept ready
+    store->FitToFrames();  // a season holds many logs that do not grow: no room is kept
     log.span = SpanOf(*store);
     log.frames = std::move(store);
   }

@@ -70,6 +70,43 @@ TEST(FrameStoreTest, NumbersFramesFromOneAcrossChunks) {
   EXPECT_LE(store.CapacityBytes(), (kFrames + 2 * kChunk) * 82);  // the last chunk and a spare
 }
 
+// A store fitted to its frames keeps every one of them where it is read, holds about their
+// bytes, and grows again as any store does.
+TEST(FrameStoreTest, AFittedStoreKeepsItsFramesInTheirBytesAndStillGrows) {
+  constexpr std::size_t kChunk = FrameStore::kChunkFrames;
+  for (const std::size_t frames : {std::size_t{1}, std::size_t{500}, kChunk, 2 * kChunk + 7}) {
+    auto store = std::make_shared<FrameStore>();
+    for (std::size_t i = 1; i <= frames; ++i) store->Append(NumberedFrame(i));
+    const std::uint64_t digest = store->FrameTextsDigest(frames);
+    store->FitToFrames();
+    constexpr std::size_t kPage = 4096;
+    const std::size_t fullChunks = frames / kChunk;
+    EXPECT_LE(store->CapacityBytes(),
+              fullChunks * FrameStore::kChunkBytes + (frames % kChunk) * 82 + kPage)
+        << frames;
+    EXPECT_EQ(store->FrameTextsDigest(frames), digest) << frames;
+    const auto readsBack = [&store](std::size_t number) {
+      const FrameRecord expected = NumberedFrame(number);
+      const FrameRecord frame = store->Frame(number);
+      return frame.Raw() == expected.Raw() && frame.Values == expected.Values &&
+             frame.Time == expected.Time && store->Raw(number) == expected.Raw() &&
+             store->Time(number) == expected.Time &&
+             store->Value(number, kChannelCount - 1) == expected.Values.back();
+    };
+    for (std::size_t number : {std::size_t{1}, frames / 2 + 1, frames})
+      EXPECT_TRUE(readsBack(number)) << number << " of " << frames;
+    double sum = 0;
+    ChannelValues(store, 2).ForEachRun(0, frames, [&sum](const float* begin, const float* end) {
+      for (const float* value = begin; value != end; ++value) sum += *value - 2;
+    });
+    EXPECT_EQ(sum, static_cast<double>(16 * frames * (frames + 1) / 2)) << frames;
+
+    for (std::size_t i = frames + 1; i <= frames + kChunk; ++i) store->Append(NumberedFrame(i));
+    for (std::size_t number : {std::size_t{1}, frames, frames + 1, frames + kChunk})
+      EXPECT_TRUE(readsBack(number)) << number << " after growing from " << frames;
+  }
+}
+
 void AppendChunks(FrameStore& store, std::size_t chunks) {
   for (std::size_t i = 0; i < chunks * FrameStore::kChunkFrames; ++i) {
     store.Append(FrameWithSolarCharge(1));
