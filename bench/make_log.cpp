@@ -1,14 +1,18 @@
 // Writes a realistic ground-station log for benchmarks: CRLF lines of 40 to 120 bytes, one in
 // eight a frame line whose raw status bytes may be anything but CR (0x0A included). Each line
 // begins with a time of one day, at random; with --passes the times run on through passes of
-// ten minutes, ninety minutes apart, a line every 40 to 160 ms, as a station writes them.
+// ten minutes, ninety minutes apart, a line every 50 to 150 ms, as a station writes them; with
+// --pass N the log holds the Nth pass of such a season alone, its lines as close together as
+// its size asks, as a station that writes one log per pass does.
 //
-//   make_log [--passes] OUTPUT SIZE_MB [SEED]
+//   make_log [--passes | --pass N] OUTPUT SIZE_MB [SEED]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -34,14 +38,29 @@ std::string Timestamp(std::mt19937& random) {
 // The times of passes: ten minutes of lines, then ninety minutes without.
 class PassClock {
  public:
+  using Time = std::chrono::sys_time<std::chrono::microseconds>;
+  static constexpr std::chrono::minutes kPass{10}, kGap{90};
+  static constexpr Time kFirstPass =
+      std::chrono::sys_days(std::chrono::year(2026) / 11 / 28) + std::chrono::hours(6);
+
+  // From `start` on, a line every `step` microseconds, give or take half of it.
+  PassClock(Time start, unsigned step) : passStart_(start), now_(start), step_(step) {}
+
+  // The clock of pass `pass` (from 1) alone, its ten minutes filled with `bytes` of lines.
+  static PassClock OnePass(unsigned long pass, unsigned long long bytes) {
+    constexpr double kMeanLineBytes = 80;
+    const double lines = std::max(1.0, static_cast<double>(bytes) / kMeanLineBytes);
+    const auto step = std::chrono::duration<double, std::micro>(kPass).count() / lines;
+    return PassClock(kFirstPass + (pass - 1) * (kPass + kGap), static_cast<unsigned>(step));
+  }
+
   std::string Next(std::mt19937& random) {
     using namespace std::chrono;
-    constexpr milliseconds kPass = minutes(10), kGap = minutes(90);
-    now_ += milliseconds(40 + random() % 121);
+    now_ += microseconds(step_ / 2 + random() % (step_ + 1));
     if (now_ - passStart_ > kPass) now_ = passStart_ = passStart_ + kPass + kGap;
     const sys_days day = floor<days>(now_);
     const year_month_day date(day);
-    const hh_mm_ss clock(now_ - day);
+    const hh_mm_ss clock(floor<milliseconds>(now_ - day));
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02ld.%03ld ", int(date.year()),
                   unsigned(date.month()), unsigned(date.day()), long(clock.hours().count()),
@@ -51,10 +70,9 @@ class PassClock {
   }
 
  private:
-  using Time = std::chrono::sys_time<std::chrono::milliseconds>;
-  Time passStart_ =
-      std::chrono::sys_days(std::chrono::year(2026) / 11 / 28) + std::chrono::hours(6);
-  Time now_ = passStart_;
+  Time passStart_;
+  Time now_;
+  unsigned step_;
 };
 
 // A line's time: of the passes when there is a clock of them, else of one day at random.
@@ -76,28 +94,36 @@ std::string ChatterLine(std::mt19937& random, PassClock* passes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PassClock passClock;
-  PassClock* passes = nullptr;
+  bool passes = false;
+  unsigned long pass = 0;  // the one pass of the log, from 1; 0: no pass of its own
   if (argc > 1 && std::strcmp(argv[1], "--passes") == 0) {
-    passes = &passClock;
+    passes = true;
     --argc;
     ++argv;
+  } else if (argc > 2 && std::strcmp(argv[1], "--pass") == 0) {
+    pass = std::max(1ul, std::strtoul(argv[2], nullptr, 10));
+    argc -= 2;
+    argv += 2;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_log [--passes] OUTPUT SIZE_MB [SEED]\n");
+    std::fprintf(stderr, "usage: make_log [--passes | --pass N] OUTPUT SIZE_MB [SEED]\n");
     return 2;
   }
+  const unsigned long long target = std::strtoull(argv[2], nullptr, 10) * 1000000ULL;
+  std::optional<PassClock> clock;
+  if (passes) clock.emplace(PassClock::kFirstPass, 100000);
+  if (pass > 0) clock.emplace(PassClock::OnePass(pass, target));
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);
     return 1;
   }
-  const unsigned long long target = std::strtoull(argv[2], nullptr, 10) * 1000000ULL;
   std::mt19937 random(argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1);
   unsigned long long written = 0;
   std::string line;
+  PassClock* const times = clock ? &*clock : nullptr;
   while (written < target) {
-    line = random() % 8 == 0 ? FrameLine(random, passes) : ChatterLine(random, passes);
+    line = random() % 8 == 0 ? FrameLine(random, times) : ChatterLine(random, times);
     line += "\r\n";
     written += std::fwrite(line.data(), 1, line.size(), out);
   }

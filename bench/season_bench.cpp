@@ -4,7 +4,7 @@
 // as a ratio to `rg -c "telemetry data:" LOG...` (`grep -c` where rg is not installed), medians
 // of alternating runs; and the memory the season holds per frame and per log.
 //
-//   season_bench LOG... (e.g. 100 logs of 10 MB each from bench/make_log --passes)
+//   season_bench LOG... (e.g. 100 logs of 10 MB each, one pass each, from bench/make_log --pass N)
 
 #include <qcustomplot.h>
 

@@ -11,7 +11,7 @@ tlm=$build/app/tolvane-tlm
 mkdir -p "$work"
 
 for ((i = 1; i <= 100; i++)); do
-  [[ -s $work/pass$i.txt ]] || "$build/bench/make_log" --passes "$work/pass$i.txt" 10 "$i"
+  [[ -s $work/pass$i.txt ]] || "$build/bench/make_log" --pass "$i" "$work/pass$i.txt" 10 "$i"
 done
 cat "$work"/pass*.txt >/dev/null  # into the page cache
 
