@@ -21,18 +21,19 @@ void FrameChunkFree::operator()(char* chunk) const {
   UnmapPages(chunk, bytes);
 }
 
-// A chunk is mapped on its own, aligned to its size so that it can be one huge page. Frames are
-// plain values, so the raw memory holds them as soon as they are written.
-FrameStore::Chunk FrameStore::AllocateChunk() {
-  void* const memory = MapHugePages(kChunkBytes);
+// A chunk is mapped on its own: a full one as one huge page, aligned to its size; a fitted one
+// in pages of the usual size. Frames are plain values, so the raw memory holds them as soon as
+// they are written.
+FrameStore::Chunk FrameStore::MapChunk(std::size_t bytes, bool huge) {
+  void* const memory = huge ? MapHugePages(bytes) : MapPages(bytes);
   if (memory == nullptr) throw std::bad_alloc();
-  return Chunk(static_cast<char*>(memory));
+  return Chunk(static_cast<char*>(memory), FrameChunkFree{bytes});
 }
 
 // A chunk with every page touched, so that the system's work of providing fresh memory is done
 // by the thread that prepares it.
 FrameStore::Chunk FrameStore::PrepareChunk() {
-  Chunk chunk = AllocateChunk();
+  Chunk chunk = MapChunk(kChunkBytes, true);
   constexpr std::size_t kPageBytes = 4096;
   for (std::size_t offset = 0; offset < kChunkBytes; offset += kPageBytes) {
     reinterpret_cast<volatile char*>(chunk.get())[offset] = 0;
@@ -44,7 +45,7 @@ FrameStore::Chunk FrameStore::PrepareChunk() {
 // on another thread while the current one fills, so the scan does not wait for memory. Where no
 // thread can be started, each chunk is made when it is needed.
 void FrameStore::AddChunk() {
-  chunks_.push_back(spare_.valid() ? spare_.get() : AllocateChunk());
+  chunks_.push_back(spare_.valid() ? spare_.get() : MapChunk(kChunkBytes, true));
   if (chunks_.size() < 2) return;
   try {
     spare_ = std::async(std::launch::async, PrepareChunk);
@@ -117,14 +118,7 @@ void FrameStore::FitToFrames() {
 // The columns are copied one by one, each to where the new room puts it.
 void FrameStore::ResizeLastChunk(std::size_t room) {
   const std::size_t held = count_ - (chunks_.size() - 1) * kChunkFrames;
-  Chunk resized;
-  if (room == kChunkFrames) {
-    resized = AllocateChunk();
-  } else {
-    void* const memory = MapPages(room * kFrameBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    resized = Chunk(static_cast<char*>(memory), FrameChunkFree{room * kFrameBytes});
-  }
+  Chunk resized = MapChunk(room * kFrameBytes, room == kChunkFrames);
   const Slot from{chunks_.back().get(), lastRoom_, 0};
   const Slot to{resized.get(), room, 0};
   std::memcpy(TimeColumn(to.chunk), TimeColumn(from.chunk), held * sizeof(FrameTime));

@@ -171,7 +171,7 @@ class FrameStore {
     return reinterpret_cast<std::uint8_t*>(RawText(at, at.room)) + at.slot;
   }
   void Put(std::size_t index, const FrameRecord& frame);
-  static Chunk AllocateChunk();
+  static Chunk MapChunk(std::size_t bytes, bool huge);
   static Chunk PrepareChunk();
   void AddChunk();
   // Moves the last chunk's frames into a chunk with room for `room` frames.

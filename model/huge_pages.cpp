@@ -60,8 +60,11 @@ void UnmapHugePages(void* memory, std::size_t bytes) {
   ::munmap(memory, WholePages(bytes));
 }
 
+// Its pages are made at once: one call instead of a fault for each page as it is filled.
 void* MapPages(std::size_t bytes) {
-  return MapBytes(bytes);
+  void* const memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
 }
 
 // The system rounds the length up to whole pages, as it did when mapping.

@@ -15,7 +15,7 @@ void* MapHugePages(std::size_t bytes);
 void UnmapHugePages(void* memory, std::size_t bytes);
 
 // Memory of `bytes` rounded up to whole pages of the usual size, for a block that is filled
-// once and kept: it holds no more than it needs. nullptr when the system gives no memory.
+// at once and kept: it holds no more than it needs. nullptr when the system gives no memory.
 void* MapPages(std::size_t bytes);
 // Gives back memory from MapPages, or from MapHugePages when `bytes` is whole huge pages.
 void UnmapPages(void* memory, std::size_t bytes);

@@ -348,6 +348,7 @@ void SeasonWindow::SetLimits(const Limits& limits) {
 
 void SeasonWindow::BuildTrend() {
   plot_->setObjectName(QStringLiteral("SeasonTrend"));
+  plot_->setAutoAddPlottableToLegend(false);  // a line per log: thousands of them, never listed
   plot_->setLocale(QLocale());
   // A time axis only when every log's frames have dated times in order: a plot finds frames by
   // halving over their keys.
@@ -421,8 +422,9 @@ void SeasonWindow::ChooseChannel(std::size_t channel) {
 void SeasonWindow::DrawChannel() {
   for (std::size_t i = 0; i < logs_.size(); ++i) {
     const std::shared_ptr<const FrameStore>& frames = logs_[i].frames;
-    series_[i]->SetData(ChannelValues(frames, channel_),
-                        onTimeAxis_ ? FrameKeys::Times(frames, FrameKeys()) : FrameKeys(frames, offsets_[i]));
+    series_[i]->SetData(ChannelValues(frames, channel_), onTimeAxis_
+                                                             ? FrameKeys::Times(frames, FrameKeys())
+                                                             : FrameKeys(frames, offsets_[i]));
     series_[i]->setPen(QPen(ChannelColour(channel_), 1.2));
   }
   plot_->yAxis->setLabel(ChannelTitle(channel_));
