@@ -154,6 +154,23 @@ TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
   EXPECT_TRUE(script_->exportWarnings[0].contains("a log is never replaced"));
 }
 
+// A station's folder of years of passes opens whole: a row and a line for each log.
+TEST_F(SeasonWindowTest, AFolderOfTenThousandLogsOpens) {
+  constexpr int kLogs = 10000;
+  for (int i = 1; i <= kLogs; ++i)
+    WriteLog(QStringLiteral("pass%1.txt").arg(i), SolarLine("2026-11-28 08:00:00", i % 300));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(ListFolderLogs(dir_.path().toStdString()).paths, {}), dialogs,
+                      '.', nullptr);
+  season.show();
+  season.Plot().replot(QCustomPlot::rpImmediateRefresh);
+  const QStringList names = Column(season, SeasonWindow::kLog);
+  ASSERT_EQ(names.size(), kLogs);
+  EXPECT_EQ(names.front(), "pass1.txt");
+  EXPECT_EQ(names.back(), "pass10000.txt");
+  EXPECT_EQ(season.Plot().plottableCount(), kLogs);
+}
+
 TEST_F(SeasonWindowTest, OpenSeasonTakesAFolderOrSeveralFilesAndOneFileOpensAlone) {
   const QString one = WriteLog("pass1.txt", NumberedLog(3));
   WriteLog("pass2.txt", NumberedLog(5));
