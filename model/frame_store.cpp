@@ -21,19 +21,18 @@ void FrameChunkFree::operator()(char* chunk) const {
   UnmapPages(chunk, bytes);
 }
 
-// A chunk is mapped on its own: a full one as one huge page, aligned to its size; a fitted one
-// in pages of the usual size. Frames are plain values, so the raw memory holds them as soon as
-// they are written.
-FrameStore::Chunk FrameStore::MapChunk(std::size_t bytes, bool huge) {
-  void* const memory = huge ? MapHugePages(bytes) : MapPages(bytes);
+// A chunk is mapped on its own, aligned to its size so that it can be one huge page. Frames are
+// plain values, so the raw memory holds them as soon as they are written.
+FrameStore::Chunk FrameStore::AllocateChunk() {
+  void* const memory = MapHugePages(kChunkBytes);
   if (memory == nullptr) throw std::bad_alloc();
-  return Chunk(static_cast<char*>(memory), FrameChunkFree{bytes});
+  return Chunk(static_cast<char*>(memory));
 }
 
 // A chunk with every page touched, so that the system's work of providing fresh memory is done
 // by the thread that prepares it.
 FrameStore::Chunk FrameStore::PrepareChunk() {
-  Chunk chunk = MapChunk(kChunkBytes, true);
+  Chunk chunk = AllocateChunk();
   constexpr std::size_t kPageBytes = 4096;
   for (std::size_t offset = 0; offset < kChunkBytes; offset += kPageBytes) {
     reinterpret_cast<volatile char*>(chunk.get())[offset] = 0;
@@ -45,7 +44,7 @@ FrameStore::Chunk FrameStore::PrepareChunk() {
 // on another thread while the current one fills, so the scan does not wait for memory. Where no
 // thread can be started, each chunk is made when it is needed.
 void FrameStore::AddChunk() {
-  chunks_.push_back(spare_.valid() ? spare_.get() : MapChunk(kChunkBytes, true));
+  chunks_.push_back(spare_.valid() ? spare_.get() : AllocateChunk());
   if (chunks_.size() < 2) return;
   try {
     spare_ = std::async(std::launch::async, PrepareChunk);
@@ -80,7 +79,7 @@ std::uint64_t FrameStore::FrameTextsDigest(std::size_t frames) const {
 
 void FrameStore::Append(const FrameRecord& frame) {
   if (count_ % kChunkFrames == 0 && count_ / kChunkFrames == chunks_.size()) AddChunk();
-  if (lastRoom_ != kChunkFrames) ResizeLastChunk(kChunkFrames);
+  if (lastRoom_ != kChunkFrames) RegainRoom();
   Put(count_, frame);
   ++count_;
 }
@@ -108,26 +107,37 @@ void FrameStore::Clear() {
   lastRoom_ = kChunkFrames;
 }
 
-void FrameStore::FitToFrames() {
-  spare_ = {};
-  if (chunks_.empty()) return;
-  const std::size_t held = count_ - (chunks_.size() - 1) * kChunkFrames;
-  if (held < lastRoom_) ResizeLastChunk(held);
+std::size_t FrameStore::FramesInLastChunk() const {
+  return count_ - (chunks_.size() - 1) * kChunkFrames;
 }
 
-// The columns are copied one by one, each to where the new room puts it.
-void FrameStore::ResizeLastChunk(std::size_t room) {
-  const std::size_t held = count_ - (chunks_.size() - 1) * kChunkFrames;
-  Chunk resized = MapChunk(room * kFrameBytes, room == kChunkFrames);
-  const Slot from{chunks_.back().get(), lastRoom_, 0};
-  const Slot to{resized.get(), room, 0};
-  std::memcpy(TimeColumn(to.chunk), TimeColumn(from.chunk), held * sizeof(FrameTime));
+// The columns move down in place, in order: a column's new place ends before the next column's
+// old place begins. The pages after the last column are then given back.
+void FrameStore::FitToFrames() {
+  spare_ = {};
+  if (chunks_.empty() || FramesInLastChunk() == lastRoom_) return;
+  const std::size_t held = FramesInLastChunk();
+  Chunk& last = chunks_.back();
+  MoveColumns({last.get(), lastRoom_, 0}, {last.get(), held, 0}, held);
+  last.get_deleter().bytes =
+      KeepFirstBytes(last.get(), last.get_deleter().bytes, held * kFrameBytes);
+  lastRoom_ = held;
+}
+
+void FrameStore::RegainRoom() {
+  Chunk grown = AllocateChunk();
+  MoveColumns({chunks_.back().get(), lastRoom_, 0}, {grown.get(), kChunkFrames, 0},
+              FramesInLastChunk());
+  chunks_.back() = std::move(grown);
+  lastRoom_ = kChunkFrames;
+}
+
+void FrameStore::MoveColumns(const Slot& from, const Slot& to, std::size_t frames) {
+  std::memmove(TimeColumn(to.chunk), TimeColumn(from.chunk), frames * sizeof(FrameTime));
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
-    std::memcpy(ValueColumn(to, channel), ValueColumn(from, channel), held * sizeof(float));
-  std::memcpy(RawText(to, 0), RawText(from, 0), held * kFrameTextLength);
-  std::memcpy(RawLength(to), RawLength(from), held);
-  chunks_.back() = std::move(resized);
-  lastRoom_ = room;
+    std::memmove(ValueColumn(to, channel), ValueColumn(from, channel), frames * sizeof(float));
+  std::memmove(RawText(to, 0), RawText(from, 0), frames * kFrameTextLength);
+  std::memmove(RawLength(to), RawLength(from), frames);
 }
 
 std::size_t FrameStore::CapacityBytes() const {

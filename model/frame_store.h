@@ -171,11 +171,14 @@ class FrameStore {
     return reinterpret_cast<std::uint8_t*>(RawText(at, at.room)) + at.slot;
   }
   void Put(std::size_t index, const FrameRecord& frame);
-  static Chunk MapChunk(std::size_t bytes, bool huge);
+  static Chunk AllocateChunk();
   static Chunk PrepareChunk();
   void AddChunk();
-  // Moves the last chunk's frames into a chunk with room for `room` frames.
-  void ResizeLastChunk(std::size_t room);
+  std::size_t FramesInLastChunk() const;
+  // Moves the frames of a fitted last chunk into a chunk with full room.
+  void RegainRoom();
+  // Moves the columns of `frames` frames from one chunk layout to another.
+  static void MoveColumns(const Slot& from, const Slot& to, std::size_t frames);
 
   std::vector<Chunk> chunks_;
   std::future<Chunk> spare_;  // the next chunk, made ready while a big store fills

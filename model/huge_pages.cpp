@@ -1,6 +1,7 @@
 #include "huge_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -60,11 +61,12 @@ void UnmapHugePages(void* memory, std::size_t bytes) {
   ::munmap(memory, WholePages(bytes));
 }
 
-// Its pages are made at once: one call instead of a fault for each page as it is filled.
-void* MapPages(std::size_t bytes) {
-  void* const memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  return memory == MAP_FAILED ? nullptr : memory;
+std::size_t KeepFirstBytes(void* memory, std::size_t bytes, std::size_t keep) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t kept = (keep + page - 1) / page * page;
+  if (kept >= bytes) return bytes;
+  ::munmap(static_cast<char*>(memory) + kept, bytes - kept);
+  return kept;
 }
 
 // The system rounds the length up to whole pages, as it did when mapping.

@@ -14,10 +14,10 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void* MapHugePages(std::size_t bytes);
 void UnmapHugePages(void* memory, std::size_t bytes);
 
-// Memory of `bytes` rounded up to whole pages of the usual size, for a block that is filled
-// at once and kept: it holds no more than it needs. nullptr when the system gives no memory.
-void* MapPages(std::size_t bytes);
-// Gives back memory from MapPages, or from MapHugePages when `bytes` is whole huge pages.
+// Gives back the pages of `bytes` of mapped memory that lie wholly after its first `keep` bytes;
+// returns the bytes still mapped.
+std::size_t KeepFirstBytes(void* memory, std::size_t bytes, std::size_t keep);
+// Gives back memory of MapHugePages, or what KeepFirstBytes left of it.
 void UnmapPages(void* memory, std::size_t bytes);
 
 // An allocator for containers that may grow to megabytes: a huge page or more from the system,
