@@ -60,13 +60,13 @@ int LogFile::WaitForBytes(const KeepWaiting& keepWaiting) const {
 }
 
 BlockReader::BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom,
-                         KeepWaiting keepWaiting)
+                         KeepWaiting keepWaiting, bool readAhead)
     : file_(file),
       blockBytes_(blockBytes),
       headroom_(headroom),
       keepWaiting_(std::move(keepWaiting)),
       memory_(std::make_unique_for_overwrite<char[]>(kSlots * (headroom + blockBytes))) {
-  if (file.Size() <= 2 * blockBytes) return;
+  if (!readAhead || file.Size() <= 2 * blockBytes) return;
   try {
     thread_ = std::thread(&BlockReader::ReadAhead, this);
   } catch (const std::system_error&) {  // no thread to be had, as under a process limit

@@ -55,8 +55,9 @@ class LogFile {
 // Reads a file on a thread of its own, a few blocks ahead of its reader, so that copying the
 // bytes from the system overlaps with the work done on them. A file of a block or two (or one
 // of unknown size) is simply read when asked: a thread would cost more than it saves; so is a
-// file when no thread can be started. Each block has `headroom` bytes in front of it that
-// belong to the reader (for bytes carried over from the block before).
+// file when no thread can be started, or when the caller reads many files side by side already
+// (`readAhead` false). Each block has `headroom` bytes in front of it that belong to the reader
+// (for bytes carried over from the block before).
 class BlockReader {
  public:
   struct Block {
@@ -65,7 +66,8 @@ class BlockReader {
     int errorNumber;  // with size -1; ECANCELED when `keepWaiting` stopped a wait
   };
 
-  BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom, KeepWaiting keepWaiting);
+  BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom, KeepWaiting keepWaiting,
+              bool readAhead = true);
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;

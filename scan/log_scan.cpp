@@ -26,11 +26,13 @@ struct ReadEnd {
 // the log keeps the scan waiting. `onFirstBlock` runs once the log has given its first block
 // (the end counts as one), before the finder sees any of it.
 template <typename Finder, typename OnFirstBlock>
-ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ProgressFunction& progress,
+ReadEnd FeedWholeLog(LogFile& log, Finder& finder, const ScanOptions& options,
                      OnFirstBlock onFirstBlock) {
+  const ProgressFunction& progress = options.progress;
   std::uint64_t bytesRead = 0;
-  BlockReader reader(log, kScanBlockBytes, kFeedCarryMax,
-                     [&] { return !progress || progress(bytesRead, log.Size()); });
+  BlockReader reader(
+      log, kScanBlockBytes, kFeedCarryMax,
+      [&] { return !progress || progress(bytesRead, log.Size()); }, options.readAhead);
   FeedCarry carry;
   for (bool first = true;; first = false) {
     const BlockReader::Block block = reader.Next();
@@ -78,7 +80,7 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
   });
   ReadEnd end;
   try {
-    end = FeedWholeLog(log, finder, options.progress, beginReport);
+    end = FeedWholeLog(log, finder, options, beginReport);
   } catch (const std::bad_alloc&) {  // a log with more frames than memory holds
     end = {ReadEnd::How::Failed, ScanError::Kind::OutOfMemory, ENOMEM};
   }

@@ -29,6 +29,9 @@ struct ScanOptions {
   bool writeReport = true;
   char decimalSeparator = '.';
   ProgressFunction progress;  // may be empty
+  // A big log is read on a thread of its own, a few blocks ahead of the scan; where many logs
+  // are scanned side by side already, that thread would only compete with them.
+  bool readAhead = true;
 };
 
 struct ScanResult {

@@ -140,6 +140,7 @@ class SeasonReading {
     ScanOptions options;
     options.writeReport = options_.writeReport;
     options.decimalSeparator = options_.decimalSeparator;
+    options.readAhead = false;  // the logs are read side by side, one per core
     std::uint64_t told = 0;
     options.progress = [this, &told](std::uint64_t bytesRead, std::uint64_t) {
       read_ += bytesRead - std::min(told, bytesRead);
