@@ -338,11 +338,10 @@ void SeasonWindow::FillChannelColumns() {
 }
 
 void SeasonWindow::SetLimits(const Limits& limits) {
-  const bool anyBound = std::any_of(limits.begin(), limits.end(), [](const ChannelLimits& c) {
-    return std::any_of(c.bounds.begin(), c.bounds.end(),
-                       [](const auto& b) { return b.has_value(); });
-  });
-  limits_ = anyBound ? std::optional(limits) : std::nullopt;
+  const std::optional<Limits> watched = AnyBound(limits) ? std::optional(limits) : std::nullopt;
+  // A season of millions of frames is not counted again for nothing.
+  if (watched == limits_) return;
+  limits_ = watched;
   FillChannelColumns();
 }
 
