@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build git libtomlplusplus-dev
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   clang libclang-rt-14-dev llvm
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   dpkg-dev file lintian desktop-file-utils appstream man-db groff
