@@ -59,6 +59,19 @@ class SeasonWindowTest : public WindowTest {
     return ReadFile(QString::fromStdString(ScanLog(copy.toStdString(), frames, {}).reportPath));
   }
 
+  // Waits until the table's `column` reads `texts` (a QTRY_COMPARE that times out does not fail
+  // a test of GoogleTest's).
+  static ::testing::AssertionResult ColumnBecomes(const SeasonWindow& season, int column,
+                                                  const QStringList& texts) {
+    if (QTest::qWaitFor([&] { return Column(season, column) == texts; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the column reads " << Column(season, column).join(", ").toStdString();
+  }
+  static bool FollowingBecomes(const SeasonWindow& season, std::size_t log) {
+    return QTest::qWaitFor([&] { return season.FollowedLog() == log; });
+  }
+
   // The log and frame at the right end of the trend.
   static std::optional<SeasonFrame> LastFrameDrawn(const SeasonWindow& season) {
     const QRect area = season.Plot().axisRect()->rect();
@@ -147,7 +160,8 @@ TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
     EXPECT_EQ(last->log, 1u);
 
     MovePointer(&plot, end.toPoint());
-    QTRY_COMPARE(season.Readout().text(), c.readoutAtLast);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return season.Readout().text() == c.readoutAtLast; }))
+        << season.Readout().text().toStdString();
     QSignalSpy chosen(&season, &SeasonWindow::frameChosen);
     QTest::mouseClick(&plot, Qt::LeftButton, {}, end.toPoint());
     ASSERT_EQ(chosen.size(), 1);
@@ -246,8 +260,8 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
   ASSERT_TRUE(QDir(PathIn("season")).mkdir("sub.log"));
   WriteLog("season/pass2.txt",
            SolarLine("2026-11-29 08:00:00", 20) + SolarLine("2026-11-29 08:00:10", 25));
-  QTRY_COMPARE(Column(*season, SeasonWindow::kLog),
-               QStringList({"pass1.txt", "pass2.txt", "pass3.txt"}));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kLog,
+                            QStringList({"pass1.txt", "pass2.txt", "pass3.txt"})));
   EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
   EXPECT_EQ(Column(*season, SeasonWindow::kMax), QStringList({"10", "25", "30"}));
   EXPECT_TRUE(season->OnTimeAxis());
@@ -257,7 +271,7 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
   // Frames appended to the newest log reach its row, the trend's end and its report.
   Append("season/pass3.txt",
          SolarLine("2026-11-30 08:00:10", 90) + SolarLine("2026-11-30 08:00:20", 40));
-  QTRY_COMPARE(Column(*season, SeasonWindow::kFrames)[2], QString("3"));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3"}));
   EXPECT_EQ(Column(*season, SeasonWindow::kMax)[2], "90");
   EXPECT_EQ(Column(*season, SeasonWindow::kLastTime)[2], "2026-11-30T08:00:20");
   season->Plot().replot();
@@ -270,12 +284,13 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
   // A newer pass takes the following over; a log without dates puts the season in name order,
   // log after log.
   WriteLog("season/pass4.txt", SolarLine("2026-12-01 08:00:00", 50));
-  QTRY_COMPARE(season->FollowedLog(), std::optional<std::size_t>(3));
+  ASSERT_TRUE(FollowingBecomes(*season, 3));
   Append("season/pass4.txt", SolarLine("2026-12-01 08:00:10", 55));
-  QTRY_COMPARE(Column(*season, SeasonWindow::kFrames)[3], QString("2"));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3", "2"}));
   WriteLog("season/notes.txt", SolarLine("", 60));
-  QTRY_COMPARE(Column(*season, SeasonWindow::kLog),
-               QStringList({"notes.txt", "pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"}));
+  ASSERT_TRUE(ColumnBecomes(
+      *season, SeasonWindow::kLog,
+      QStringList({"notes.txt", "pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"})));
   EXPECT_FALSE(season->OnTimeAxis());
   EXPECT_EQ(season->FollowedLog(), 4u);
   EXPECT_EQ(LastFrameDrawn(*season)->frame, 2u);
@@ -295,7 +310,7 @@ TEST_F(SeasonWindowTest, FollowLogOffStopsFollowingAndOnTakesUpWhatCameMeanwhile
   // Off: neither the folder nor the newest log is read, whatever their clocks ask.
   follow->setChecked(false);
   Append("season/pass2.txt", SolarLine("", 21));
-  WriteLog("season/pass3.txt", SolarLine("", 30));
+  WriteLog("season/pass3.txt", SolarLine("", 30) + SolarLine("", 31));
   auto* watch = season->findChild<SeasonWatch*>();
   for (int look = 0; look < 3; ++look) {
     watch->LookNow();
@@ -305,13 +320,22 @@ TEST_F(SeasonWindowTest, FollowLogOffStopsFollowingAndOnTakesUpWhatCameMeanwhile
 
   // On again: the frames added and the log that came meanwhile are taken in.
   follow->setChecked(true);
-  QTRY_COMPARE(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, QStringList({"1", "2", "2"})));
   EXPECT_EQ(season->FollowedLog(), 2u);
+
+  // The newest log written anew, shorter: read again from its start, and followed on.
+  WriteLog("season/pass3.txt", SolarLine("", 3));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kMax, {"10", "21", "3"}));
+  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
+  ASSERT_TRUE(FollowingBecomes(*season, 2));
+  Append("season/pass3.txt", SolarLine("", 4));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "2"}));
 
   // The folder removed: told, and the season stays.
   ASSERT_TRUE(QDir(PathIn("season")).removeRecursively());
-  QTRY_VERIFY(season->FollowNote().text().startsWith("Cannot read the folder"));
-  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [season] { return season->FollowNote().text().startsWith("Cannot read the folder"); }));
+  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "2"}));
 }
 
 }  // namespace

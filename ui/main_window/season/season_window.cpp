@@ -608,21 +608,17 @@ std::optional<std::size_t> SeasonWindow::NewestLog() const {
 }
 
 // Follows the newest log, as a document of its own whose frames the season shares; a log that
-// became newer than the one followed takes its place.
+// became newer than the one followed takes its place. A log followed before and let go holds
+// frames its scan did not read, so following cannot take it up from that scan: it is followed
+// again once read again.
 void SeasonWindow::FollowNewest() {
   const std::optional<std::size_t> newest = NewestLog();
-  if (followed_ != nullptr && FollowedLog() == newest && newest) {
+  if (followed_ != nullptr && newest && FollowedLog() == newest) {
     followed_->SetFollowing(true);
     return;
   }
-  if (followed_ != nullptr) {
-    followed_->disconnect(this);
-    followed_->SetFollowing(false);
-    followed_->deleteLater();  // its signal may be what brought this change
-    followed_ = nullptr;
-    followedTrouble_.clear();
-  }
-  if (!newest) return;
+  LetGoOfFollowed();
+  if (!newest || logs_[*newest].frames->FrameCount() != logs_[*newest].result.frameCount) return;
   SeasonLog& log = logs_[*newest];
   followed_ = new LogDocument(this);
   followed_->SetDecimalSeparator(separator_);
@@ -631,8 +627,12 @@ void SeasonWindow::FollowNewest() {
   followed_->ScanEndedShared(log.path, log.result, log.frames);
   followed_->OpenEnded();
   connect(followed_, &LogDocument::framesAdded, this, &SeasonWindow::ShowFollowedFrames);
-  connect(followed_, &LogDocument::readAgainNeeded, this,
-          [this] { watch_->ReadAgain(followed_->NativePath()); });
+  // A log that shrank or was replaced is read again from its start, then followed anew.
+  connect(followed_, &LogDocument::readAgainNeeded, this, [this] {
+    const std::string path = followed_->NativePath();
+    LetGoOfFollowed();
+    watch_->ReadAgain(path);
+  });
   connect(followed_, &LogDocument::followNoteChanged, this, [this] {
     if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i);
   });
@@ -641,6 +641,15 @@ void SeasonWindow::FollowNewest() {
     if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i);
   });
   followed_->SetFollowing(true);
+}
+
+void SeasonWindow::LetGoOfFollowed() {
+  if (followed_ == nullptr) return;
+  followed_->disconnect(this);
+  followed_->SetFollowing(false);
+  followed_->deleteLater();  // its signal may be what let it go
+  followed_ = nullptr;
+  followedTrouble_.clear();
 }
 
 // Logs new to the season, or read again, join it in season order. The log followed is first

@@ -126,6 +126,7 @@ class SeasonWindow : public QWidget {
   void ApplyFollowing();
   std::optional<std::size_t> NewestLog() const;
   void FollowNewest();
+  void LetGoOfFollowed();
   void ShowFollowedFrames(std::size_t firstFrame);
   bool LayoutChanged(std::size_t log, FrameTime firstBefore);
   void ExtendLine(std::size_t log);
