@@ -337,7 +337,8 @@ void SeasonWindow::FillChannelColumns() {
   for (std::size_t i = 0; i < logs_.size(); ++i) ShowChannelCells(i, bounds);
   table_->setColumnHidden(kRed, !limits_);
   table_->setColumnHidden(kYellow, !limits_);
-  table_->resizeColumnsToContents();
+  // The note, last, keeps the room left: sized to its contents it would no longer stretch.
+  for (int column = kLog; column < kNote; ++column) table_->resizeColumnToContents(column);
 }
 
 // The log's row for the chosen channel: its lowest, mean and highest value, and its frames in
