@@ -66,6 +66,11 @@ QStandardItem* Cell(const QString& text, double sortKey) {
   return item;
 }
 
+void Put(QStandardItem* item, double sortKey, const QString& text) {
+  item->setText(text);
+  item->setData(sortKey, kSortRole);
+}
+
 QStandardItem* NumberCell(double number, const QString& text) {
   QStandardItem* item = Cell(text, number);
   item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -287,36 +292,36 @@ void SeasonWindow::FillLogRows() {
       const bool number = column == kFrames || (column >= kMin && column <= kYellow);
       row << (number ? NumberCell(kNoNumber, {}) : Cell({}, kNoNumber));
     }
+    ShowLogCells(i, row);  // before the row is in the table, which then sorts it once
     model_->appendRow(row);
-    ShowLogCells(i);
   }
 }
 
-void SeasonWindow::PutCell(std::size_t log, int column, double sortKey, const QString& text) {
-  QStandardItem* item = model_->item(static_cast<int>(log), column);
-  item->setText(text);
-  item->setData(sortKey, kSortRole);
+QList<QStandardItem*> SeasonWindow::RowOf(std::size_t log) const {
+  QList<QStandardItem*> row;
+  for (int column = kLog; column <= kNote; ++column)
+    row << model_->item(static_cast<int>(log), column);
+  return row;
 }
 
-void SeasonWindow::ShowLogCells(std::size_t i) {
+void SeasonWindow::ShowLogCells(std::size_t i, const QList<QStandardItem*>& row) {
   const SeasonLog& log = logs_[i];
   // By name, the logs sort in season order: by time, or by name in natural order.
-  PutCell(i, kLog, static_cast<double>(i), DecodedPath(FileName(log.path)));
-  model_->item(static_cast<int>(i), kLog)->setToolTip(DecodedPath(log.path));
+  Put(row[kLog], static_cast<double>(i), DecodedPath(FileName(log.path)));
+  row[kLog]->setToolTip(DecodedPath(log.path));
   const bool read = log.result.WasLogRead();
   const std::size_t frames = log.frames->FrameCount();
-  PutCell(i, kFrames, read ? static_cast<double>(frames) : kNoNumber,
-          read ? QString::number(frames) : QString());
-  PutCell(i, kFirstTime, TimeKey(log.span.First()), TimeString(log.span.First()));
-  PutCell(i, kLastTime, TimeKey(log.span.Last()), TimeString(log.span.Last()));
+  Put(row[kFrames], read ? static_cast<double>(frames) : kNoNumber,
+      read ? QString::number(frames) : QString());
+  Put(row[kFirstTime], TimeKey(log.span.First()), TimeString(log.span.First()));
+  Put(row[kLastTime], TimeKey(log.span.Last()), TimeString(log.span.Last()));
   const bool followed = followed_ != nullptr && log.frames.get() == &followed_->Frames();
   QString note = NoteOf(log);
   if (followed && !followedTrouble_.isEmpty()) note = followedTrouble_;
   if (followed && !followed_->FollowNote().isEmpty()) note = followed_->FollowNote();
-  PutCell(i, kNote, read ? 0 : 1, note);
-  QStandardItem* noteCell = model_->item(static_cast<int>(i), kNote);
-  noteCell->setForeground(read ? QBrush() : QBrush(QColor(180, 0, 0)));
-  noteCell->setToolTip(note);
+  Put(row[kNote], read ? 0 : 1, note);
+  row[kNote]->setForeground(read ? QBrush() : QBrush(QColor(180, 0, 0)));
+  row[kNote]->setToolTip(note);
 }
 
 QString SeasonWindow::ValueString(float value) const {
@@ -358,7 +363,7 @@ void SeasonWindow::ShowChannelCells(std::size_t i, const std::optional<ChannelBo
     }
   });
   const auto put = [this, i](int column, double number, const QString& text) {
-    PutCell(i, column, number, text);
+    Put(model_->item(static_cast<int>(i), column), number, text);
   };
   if (summary.Empty()) {
     for (int column : {kMin, kMean, kMax}) put(column, kNoNumber, {});
@@ -635,11 +640,11 @@ void SeasonWindow::FollowNewest() {
     watch_->ReadAgain(path);
   });
   connect(followed_, &LogDocument::followNoteChanged, this, [this] {
-    if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i);
+    if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i, RowOf(*i));
   });
   connect(followed_, &LogDocument::reportFailed, this, [this](const QString& message) {
     followedTrouble_ = message;
-    if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i);
+    if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i, RowOf(*i));
   });
   followed_->SetFollowing(true);
 }
@@ -677,7 +682,8 @@ void SeasonWindow::LayOutSeason() {
   LayOutTrend();
   ChooseChannel(channel_);
   ApplyFollowing();
-  if (const std::optional<std::size_t> followed = FollowedLog()) ShowLogCells(*followed);
+  if (const std::optional<std::size_t> followed = FollowedLog())
+    ShowLogCells(*followed, RowOf(*followed));
 }
 
 // Frames followed reach the log's row and its line; when they change the season's order or the
@@ -693,7 +699,7 @@ void SeasonWindow::ShowFollowedFrames(std::size_t firstFrame) {
     LayOutSeason();
     return;
   }
-  ShowLogCells(*followed);
+  ShowLogCells(*followed, RowOf(*followed));
   ShowChannelCells(*followed, Bounds());
   ExtendLine(*followed);
 }

@@ -19,6 +19,7 @@ class QCPRange;
 class QCustomPlot;
 class QLabel;
 class QSortFilterProxyModel;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 
@@ -108,8 +109,9 @@ class SeasonWindow : public QWidget {
   QString ChooseExportPath(const QString& offeredName);
   void BuildTable();
   void FillLogRows();
-  void ShowLogCells(std::size_t log);
-  void PutCell(std::size_t log, int column, double sortKey, const QString& text);
+  // The items of the log's row, column by column.
+  QList<QStandardItem*> RowOf(std::size_t log) const;
+  void ShowLogCells(std::size_t log, const QList<QStandardItem*>& row);
   std::optional<ChannelBounds> Bounds() const;
   void FillChannelColumns();
   void ShowChannelCells(std::size_t log, const std::optional<ChannelBounds>& bounds);
