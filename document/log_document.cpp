@@ -29,6 +29,11 @@ bool GrownFrom(const FrameStore& before, const FrameStore& now) {
 }  // namespace
 
 void LogDocument::ScanEnded(const std::string& path, ScanResult result, FrameStore frames) {
+  ScanEndedShared(path, std::move(result), std::make_shared<FrameStore>(std::move(frames)));
+}
+
+void LogDocument::ScanEndedShared(const std::string& path, ScanResult result,
+                                  std::shared_ptr<FrameStore> frames) {
   lastScan_ = std::move(result);
   if (!lastScan_.WasLogRead()) {  // the frames are still those of the log before
     // A report of the same name now holds what the failed scan wrote.
@@ -39,9 +44,9 @@ void LogDocument::ScanEnded(const std::string& path, ScanResult result, FrameSto
     return;
   }
   heldScan_ = lastScan_;
-  grewFromHeldLog_ = path == path_ && GrownFrom(*frames_, frames);
+  grewFromHeldLog_ = path == path_ && GrownFrom(*frames_, *frames);
   path_ = path;
-  frames_ = std::make_shared<FrameStore>(std::move(frames));
+  frames_ = std::move(frames);
   ClassifyFrom(1);
   emit framesReplaced();
 }

@@ -65,6 +65,10 @@ class LogDocument : public QObject {
   // A scan of `path` ended with `result`, having read `frames` when it read the log; the frames
   // held are then replaced (framesReplaced), else they stay those of the log before.
   void ScanEnded(const std::string& path, ScanResult result, FrameStore frames);
+  // The same with frames shared with whoever read them (a season's log): following appends to
+  // them, and the sharer reads them as the document's views do, on the document's thread.
+  void ScanEndedShared(const std::string& path, ScanResult result,
+                       std::shared_ptr<FrameStore> frames);
   // The open is over: the log held is followed, when following is on.
   void OpenEnded();
 

@@ -160,7 +160,7 @@ class SeasonReading {
       log.result = Failed({ScanError::File::Log, ScanError::Kind::CannotRead, log.path});
       store = std::make_shared<FrameStore>();
     }
-    store->FitToFrames();  // a season holds many logs that do not grow: no room is kept
+    store->FitToFrames();  // of many logs, most never grow; a followed one regains its room
     log.span = SpanOf(*store);
     log.frames = std::move(store);
   }

@@ -40,7 +40,8 @@ std::string_view FileName(std::string_view path);
 // read has its error in `result` and no frames.
 struct SeasonLog {
   std::string path;
-  std::shared_ptr<const FrameStore> frames;  // never null
+  // Never null. A season followed as it grows appends its newest log's frames here.
+  std::shared_ptr<FrameStore> frames;
   ScanResult result;
   TimeSpan span;  // the earliest and latest time of its frames
 };

@@ -1,6 +1,7 @@
 #include "season/season_window.h"
 
 #include <qcustomplot.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -10,6 +11,9 @@
 #include <QTableView>
 
 #include "chart_mouse.h"
+#include "log_document.h"
+#include "log_follower.h"
+#include "season/season_watch.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -33,6 +37,45 @@ class SeasonWindowTest : public WindowTest {
   SeasonWindow* OpenedSeason() {
     const QList<SeasonWindow*> windows = window_.findChildren<SeasonWindow*>();
     return windows.isEmpty() ? nullptr : windows.back();
+  }
+
+  // Opens the logs of the folder "season" through File > Open Season.
+  SeasonWindow* OpenFolderSeason() {
+    script_->seasonChoices.push_back({PathIn("season").toStdString()});
+    Action("MenuFileOpenSeason")->trigger();
+    return OpenedSeason();
+  }
+
+  void Append(const QString& name, const std::string& bytes) {
+    QFile log(PathIn(name));
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+
+  // The report a single open of the log `name` writes now.
+  std::string ReportOfTheWhole(const QString& name) const {
+    FrameStore frames;
+    const QString copy = WriteLog("copy.txt", ReadFile(PathIn(name)));
+    return ReadFile(QString::fromStdString(ScanLog(copy.toStdString(), frames, {}).reportPath));
+  }
+
+  // Waits until the table's `column` reads `texts` (a QTRY_COMPARE that times out does not fail
+  // a test of GoogleTest's).
+  static ::testing::AssertionResult ColumnBecomes(const SeasonWindow& season, int column,
+                                                  const QStringList& texts) {
+    if (QTest::qWaitFor([&] { return Column(season, column) == texts; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the column reads " << Column(season, column).join(", ").toStdString();
+  }
+  static bool FollowingBecomes(const SeasonWindow& season, std::size_t log) {
+    return QTest::qWaitFor([&] { return season.FollowedLog() == log; });
+  }
+
+  // The log and frame at the right end of the trend.
+  static std::optional<SeasonFrame> LastFrameDrawn(const SeasonWindow& season) {
+    const QRect area = season.Plot().axisRect()->rect();
+    return season.FrameAt(QPointF(area.right() - 1, area.center().y()));
   }
 
   // The table's texts of `column`, row by row as shown.
@@ -117,7 +160,8 @@ TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
     EXPECT_EQ(last->log, 1u);
 
     MovePointer(&plot, end.toPoint());
-    QTRY_COMPARE(season.Readout().text(), c.readoutAtLast);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return season.Readout().text() == c.readoutAtLast; }))
+        << season.Readout().text().toStdString();
     QSignalSpy chosen(&season, &SeasonWindow::frameChosen);
     QTest::mouseClick(&plot, Qt::LeftButton, {}, end.toPoint());
     ASSERT_EQ(chosen.size(), 1);
@@ -199,6 +243,99 @@ TEST_F(SeasonWindowTest, OpenSeasonTakesAFolderOrSeveralFilesAndOneFileOpensAlon
   window_.OpenSeason({PathIn("empty").toStdString()});
   ASSERT_EQ(script_->logWarnings.size(), 1);
   EXPECT_TRUE(script_->logWarnings[0].contains("holds no logs"));
+}
+
+TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewestAsItGrows) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("season"));
+  WriteLog("season/pass1.txt", SolarLine("2026-11-28 08:00:00", 10));
+  WriteLog("season/pass3.txt", SolarLine("2026-11-30 08:00:00", 30));
+  Action("FollowLog")->setChecked(true);
+  SeasonWindow* season = OpenFolderSeason();
+  ASSERT_NE(season, nullptr);
+  season->resize(900, 700);
+  EXPECT_EQ(season->FollowedLog(), 1u);
+
+  // A pass between the two joins in time order, its report written; what is no log stays out.
+  ASSERT_EQ(::mkfifo(PathIn("season/pipe.txt").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QDir(PathIn("season")).mkdir("sub.log"));
+  WriteLog("season/pass2.txt",
+           SolarLine("2026-11-29 08:00:00", 20) + SolarLine("2026-11-29 08:00:10", 25));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kLog,
+                            QStringList({"pass1.txt", "pass2.txt", "pass3.txt"})));
+  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
+  EXPECT_EQ(Column(*season, SeasonWindow::kMax), QStringList({"10", "25", "30"}));
+  EXPECT_TRUE(season->OnTimeAxis());
+  EXPECT_EQ(ReadFile(PathIn("season/pass2.tlm")), ReportOfTheWhole("season/pass2.txt"));
+  EXPECT_EQ(season->FollowedLog(), 2u);
+
+  // Frames appended to the newest log reach its row, the trend's end and its report.
+  Append("season/pass3.txt",
+         SolarLine("2026-11-30 08:00:10", 90) + SolarLine("2026-11-30 08:00:20", 40));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3"}));
+  EXPECT_EQ(Column(*season, SeasonWindow::kMax)[2], "90");
+  EXPECT_EQ(Column(*season, SeasonWindow::kLastTime)[2], "2026-11-30T08:00:20");
+  season->Plot().replot();
+  const std::optional<SeasonFrame> last = LastFrameDrawn(*season);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->log, 2u);
+  EXPECT_EQ(last->frame, 3u);
+  EXPECT_EQ(ReadFile(PathIn("season/pass3.tlm")), ReportOfTheWhole("season/pass3.txt"));
+
+  // A newer pass takes the following over; a log without dates puts the season in name order,
+  // log after log.
+  WriteLog("season/pass4.txt", SolarLine("2026-12-01 08:00:00", 50));
+  ASSERT_TRUE(FollowingBecomes(*season, 3));
+  Append("season/pass4.txt", SolarLine("2026-12-01 08:00:10", 55));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3", "2"}));
+  WriteLog("season/notes.txt", SolarLine("", 60));
+  ASSERT_TRUE(ColumnBecomes(
+      *season, SeasonWindow::kLog,
+      QStringList({"notes.txt", "pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"})));
+  EXPECT_FALSE(season->OnTimeAxis());
+  EXPECT_EQ(season->FollowedLog(), 4u);
+  EXPECT_EQ(LastFrameDrawn(*season)->frame, 2u);
+}
+
+TEST_F(SeasonWindowTest, FollowLogOffStopsFollowingAndOnTakesUpWhatCameMeanwhile) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("season"));
+  WriteLog("season/pass1.txt", SolarLine("", 10));
+  WriteLog("season/pass2.txt", SolarLine("", 20));
+  SeasonWindow* season = OpenFolderSeason();
+  ASSERT_NE(season, nullptr);
+  EXPECT_EQ(season->FollowedLog(), std::nullopt);
+  QAction* follow = Action("FollowLog");
+  follow->setChecked(true);
+  EXPECT_EQ(season->FollowedLog(), 1u);
+
+  // Off: neither the folder nor the newest log is read, whatever their clocks ask.
+  follow->setChecked(false);
+  Append("season/pass2.txt", SolarLine("", 21));
+  WriteLog("season/pass3.txt", SolarLine("", 30) + SolarLine("", 31));
+  auto* watch = season->findChild<SeasonWatch*>();
+  for (int look = 0; look < 3; ++look) {
+    watch->LookNow();
+    season->findChild<LogDocument*>()->Follower().ReadNow();
+  }
+  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "1"}));
+
+  // On again: the frames added and the log that came meanwhile are taken in.
+  follow->setChecked(true);
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, QStringList({"1", "2", "2"})));
+  EXPECT_EQ(season->FollowedLog(), 2u);
+
+  // The newest log written anew, shorter: read again from its start, and followed on.
+  WriteLog("season/pass3.txt", SolarLine("", 3));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kMax, {"10", "21", "3"}));
+  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
+  ASSERT_TRUE(FollowingBecomes(*season, 2));
+  Append("season/pass3.txt", SolarLine("", 4));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "2"}));
+
+  // The folder removed: told, and the season stays.
+  ASSERT_TRUE(QDir(PathIn("season")).removeRecursively());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [season] { return season->FollowNote().text().startsWith("Cannot read the folder"); }));
+  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "2"}));
 }
 
 }  // namespace

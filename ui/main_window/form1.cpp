@@ -526,6 +526,13 @@ void Form1::OpenSeason(const std::vector<std::string>& paths) {
   }
   auto* window = new SeasonWindow(std::move(job->season), *dialogs_, separator_, this);
   connect(window, &SeasonWindow::frameChosen, this, &Form1::ShowSeasonFrame);
+  // A season of a folder takes in the folder's new logs while Follow Log is on; a season of
+  // files given one by one follows its newest log alone.
+  if (paths.size() == 1) window->WatchFolder(paths.front());
+  window->SetWriteReport(writeTlmFile_->isChecked());
+  window->SetFollowing(followLog_->isChecked());
+  connect(writeTlmFile_, &QAction::toggled, window, &SeasonWindow::SetWriteReport);
+  connect(followLog_, &QAction::toggled, window, &SeasonWindow::SetFollowing);
   window->SetLimits(limits_->Current());
   connect(limits_, &UserLimits::changed, window,
           [this, window] { window->SetLimits(limits_->Current()); });

@@ -87,8 +87,9 @@ class Form1 : public QMainWindow {
   // Opens a season of logs (paths as the system's bytes) in a window of its own: the logs of a
   // folder given alone, or the files given. One file alone is opened in this window, as the Open
   // command opens it. The logs are read side by side with progress and Cancel; the reports beside
-  // them are written when Write TLM File is checked, as opening each alone writes them. Does
-  // nothing while the window is busy.
+  // them are written when Write TLM File is checked, as opening each alone writes them. While
+  // Follow Log is checked, the season's newest log is followed and a folder's new logs join the
+  // season. Does nothing while the window is busy.
   void OpenSeason(const std::vector<std::string>& paths);
 
  signals:

@@ -26,6 +26,8 @@
 #include "chart/picture_export.h"
 #include "chart/plot_navigator.h"
 #include "chart/row_series.h"
+#include "log_document.h"
+#include "log_follower.h"
 #include "model/frame_views.h"
 #include "model/text_forms.h"
 #include "model/value_summary.h"
@@ -33,6 +35,7 @@
 #include "scan/beside_log.h"
 #include "scan/csv_rows.h"
 #include "scan_messages.h"
+#include "season_watch.h"
 #include "ui/common/display_text.h"
 #include "user_dialogs.h"
 
@@ -61,6 +64,11 @@ QStandardItem* Cell(const QString& text, double sortKey) {
   item->setData(sortKey, kSortRole);
   item->setEditable(false);
   return item;
+}
+
+void Put(QStandardItem* item, double sortKey, const QString& text) {
+  item->setText(text);
+  item->setData(sortKey, kSortRole);
 }
 
 QStandardItem* NumberCell(double number, const QString& text) {
@@ -95,10 +103,11 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
       plot_(new QCustomPlot(this)),
       navigator_(new PlotNavigator(*plot_)),
       readout_(new QLabel(this)),
+      followNote_(new QLabel(this)),
+      watch_(new SeasonWatch(this)),
       work_(this) {
   setObjectName(QStringLiteral("SeasonWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Season of %1 logs").arg(logs_.size()));
   resize(1000, 720);
 
   channels_->setObjectName(QStringLiteral("SeasonChannel"));
@@ -110,6 +119,10 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   channelRow->addWidget(channelLabel);
   channelRow->addWidget(channels_);
   channelRow->addStretch(1);
+  followNote_->setObjectName(QStringLiteral("SeasonFollowNote"));
+  followNote_->setStyleSheet(QStringLiteral("color: rgb(180, 0, 0)"));
+  followNote_->setWordWrap(true);
+  channelRow->addWidget(followNote_, 2);
 
   readout_->setObjectName(QStringLiteral("SeasonReadout"));
   readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -140,6 +153,11 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   connect(close, &QAction::triggered, this, &QWidget::close);
   addAction(close);
   ChooseChannel(0);
+
+  connect(watch_, &SeasonWatch::logsRead, this, &SeasonWindow::TakeLogs);
+  connect(watch_, &SeasonWatch::noteChanged, this,
+          [this] { followNote_->setText(watch_->Note()); });
+  watch_->SetReading(writeReport_, separator_);
 }
 
 SeasonWindow::~SeasonWindow() = default;
@@ -211,10 +229,14 @@ void SeasonWindow::ExportSeasonCsv() {
   if (path.isEmpty()) return;
   // A cancelled export leaves no file and tells nothing.
   std::optional<QString> error;
+  exporting_ = true;  // the logs stay as they are while the export's thread reads them
+  ApplyFollowing();
   work_.Run(QStringLiteral("Exporting the season"), [&](const WorkProgress& progress) {
     error = SaveWhole(
         path, [&](const CsvPieceWriter& write) { return WriteSeasonCsv(logs_, write, progress); });
   });
+  exporting_ = false;
+  ApplyFollowing();
   if (error) dialogs_.WarnExportFailed(this, *error);
 }
 
@@ -262,30 +284,52 @@ void SeasonWindow::BuildTable() {
 }
 
 void SeasonWindow::FillLogRows() {
+  setWindowTitle(QStringLiteral("Season of %1 logs").arg(logs_.size()));
+  model_->setRowCount(0);
   for (std::size_t i = 0; i < logs_.size(); ++i) {
-    const SeasonLog& log = logs_[i];
-    const QString name = DecodedPath(FileName(log.path));
     QList<QStandardItem*> row;
-    // By name, the logs sort in season order: by time, or by name in natural order.
-    row << Cell(name, static_cast<double>(i));
-    row.front()->setToolTip(DecodedPath(log.path));
-    const bool read = log.result.WasLogRead();
-    const auto frames = static_cast<double>(log.frames->FrameCount());
-    row << (read ? NumberCell(frames, QString::number(log.frames->FrameCount()))
-                 : NumberCell(kNoNumber, {}));
-    row << Cell(TimeString(log.span.First()), TimeKey(log.span.First()));
-    row << Cell(TimeString(log.span.Last()), TimeKey(log.span.Last()));
-    for (int column = kMin; column <= kYellow; ++column) row << NumberCell(kNoNumber, {});
-    const QString note = NoteOf(log);
-    row << Cell(note, read ? 0 : 1);
-    if (!read) row.back()->setForeground(QColor(180, 0, 0));
-    row.back()->setToolTip(note);
+    for (int column = kLog; column <= kNote; ++column) {
+      const bool number = column == kFrames || (column >= kMin && column <= kYellow);
+      row << (number ? NumberCell(kNoNumber, {}) : Cell({}, kNoNumber));
+    }
+    ShowLogCells(i, row);  // before the row is in the table, which then sorts it once
     model_->appendRow(row);
   }
 }
 
+QList<QStandardItem*> SeasonWindow::RowOf(std::size_t log) const {
+  QList<QStandardItem*> row;
+  for (int column = kLog; column <= kNote; ++column)
+    row << model_->item(static_cast<int>(log), column);
+  return row;
+}
+
+void SeasonWindow::ShowLogCells(std::size_t i, const QList<QStandardItem*>& row) {
+  const SeasonLog& log = logs_[i];
+  // By name, the logs sort in season order: by time, or by name in natural order.
+  Put(row[kLog], static_cast<double>(i), DecodedPath(FileName(log.path)));
+  row[kLog]->setToolTip(DecodedPath(log.path));
+  const bool read = log.result.WasLogRead();
+  const std::size_t frames = log.frames->FrameCount();
+  Put(row[kFrames], read ? static_cast<double>(frames) : kNoNumber,
+      read ? QString::number(frames) : QString());
+  Put(row[kFirstTime], TimeKey(log.span.First()), TimeString(log.span.First()));
+  Put(row[kLastTime], TimeKey(log.span.Last()), TimeString(log.span.Last()));
+  const bool followed = followed_ != nullptr && log.frames.get() == &followed_->Frames();
+  QString note = NoteOf(log);
+  if (followed && !followedTrouble_.isEmpty()) note = followedTrouble_;
+  if (followed && !followed_->FollowNote().isEmpty()) note = followed_->FollowNote();
+  Put(row[kNote], read ? 0 : 1, note);
+  row[kNote]->setForeground(read ? QBrush() : QBrush(QColor(180, 0, 0)));
+  row[kNote]->setToolTip(note);
+}
+
 QString SeasonWindow::ValueString(float value) const {
   return QString::fromStdString(ValueText(value, separator_));
+}
+
+std::optional<ChannelBounds> SeasonWindow::Bounds() const {
+  return limits_ ? std::optional(ChannelBounds((*limits_)[channel_])) : std::nullopt;
 }
 
 void SeasonWindow::FillChannelColumns() {
@@ -294,47 +338,48 @@ void SeasonWindow::FillChannelColumns() {
        {std::pair{kMin, QStringLiteral("Min")}, std::pair{kMean, QStringLiteral("Mean")},
         std::pair{kMax, QStringLiteral("Max")}})
     model_->setHeaderData(column, Qt::Horizontal, QStringLiteral("%1 [%2]").arg(title, unit));
-  const std::optional<ChannelBounds> bounds =
-      limits_ ? std::optional(ChannelBounds((*limits_)[channel_])) : std::nullopt;
-  for (std::size_t i = 0; i < logs_.size(); ++i) {
-    const ChannelValues values(logs_[i].frames, channel_);
-    ValueSummary summary;
-    std::size_t red = 0;
-    std::size_t yellow = 0;
-    values.ForEachRun(0, values.size(), [&](const float* begin, const float* end) {
-      for (const float* value = begin; value != end; ++value) {
-        summary.Add(*value);
-        if (!bounds) continue;
-        const LimitState state = bounds->Classify(*value);
-        red += IsRed(state) ? 1 : 0;
-        yellow += IsOut(state) && !IsRed(state) ? 1 : 0;
-      }
-    });
-    const int row = static_cast<int>(i);
-    auto put = [this, row](int column, double number, const QString& text) {
-      QStandardItem* item = model_->item(row, column);
-      item->setText(text);
-      item->setData(number, kSortRole);
-    };
-    if (summary.Empty()) {
-      for (int column : {kMin, kMean, kMax}) put(column, kNoNumber, {});
-    } else {
-      const double mean = summary.Mean();
-      QString meanText = QString::number(mean, 'g', 7);
-      meanText.replace(QLatin1Char('.'), QLatin1Char(separator_));
-      put(kMin, summary.Lowest(), ValueString(summary.Lowest()));
-      put(kMean, mean, meanText);
-      put(kMax, summary.Highest(), ValueString(summary.Highest()));
-    }
-    const bool counted = bounds && logs_[i].result.WasLogRead();
-    put(kRed, counted ? static_cast<double>(red) : kNoNumber,
-        counted ? QString::number(red) : QString());
-    put(kYellow, counted ? static_cast<double>(yellow) : kNoNumber,
-        counted ? QString::number(yellow) : QString());
-  }
+  const std::optional<ChannelBounds> bounds = Bounds();
+  for (std::size_t i = 0; i < logs_.size(); ++i) ShowChannelCells(i, bounds);
   table_->setColumnHidden(kRed, !limits_);
   table_->setColumnHidden(kYellow, !limits_);
-  table_->resizeColumnsToContents();
+  // The note, last, keeps the room left: sized to its contents it would no longer stretch.
+  for (int column = kLog; column < kNote; ++column) table_->resizeColumnToContents(column);
+}
+
+// The log's row for the chosen channel: its lowest, mean and highest value, and its frames in
+// red and yellow against `bounds`.
+void SeasonWindow::ShowChannelCells(std::size_t i, const std::optional<ChannelBounds>& bounds) {
+  const ChannelValues values(logs_[i].frames, channel_);
+  ValueSummary summary;
+  std::size_t red = 0;
+  std::size_t yellow = 0;
+  values.ForEachRun(0, values.size(), [&](const float* begin, const float* end) {
+    for (const float* value = begin; value != end; ++value) {
+      summary.Add(*value);
+      if (!bounds) continue;
+      const LimitState state = bounds->Classify(*value);
+      red += IsRed(state) ? 1 : 0;
+      yellow += IsOut(state) && !IsRed(state) ? 1 : 0;
+    }
+  });
+  const auto put = [this, i](int column, double number, const QString& text) {
+    Put(model_->item(static_cast<int>(i), column), number, text);
+  };
+  if (summary.Empty()) {
+    for (int column : {kMin, kMean, kMax}) put(column, kNoNumber, {});
+  } else {
+    const double mean = summary.Mean();
+    QString meanText = QString::number(mean, 'g', 7);
+    meanText.replace(QLatin1Char('.'), QLatin1Char(separator_));
+    put(kMin, summary.Lowest(), ValueString(summary.Lowest()));
+    put(kMean, mean, meanText);
+    put(kMax, summary.Highest(), ValueString(summary.Highest()));
+  }
+  const bool counted = bounds && logs_[i].result.WasLogRead();
+  put(kRed, counted ? static_cast<double>(red) : kNoNumber,
+      counted ? QString::number(red) : QString());
+  put(kYellow, counted ? static_cast<double>(yellow) : kNoNumber,
+      counted ? QString::number(yellow) : QString());
 }
 
 void SeasonWindow::SetLimits(const Limits& limits) {
@@ -349,13 +394,36 @@ void SeasonWindow::BuildTrend() {
   plot_->setObjectName(QStringLiteral("SeasonTrend"));
   plot_->setAutoAddPlottableToLegend(false);  // a line per log: thousands of them, never listed
   plot_->setLocale(QLocale());
+  LayOutTrend();
+  connect(navigator_, &PlotNavigator::resetRequested, this, [this] {
+    ShowEverything();
+    plot_->replot();
+  });
+  connect(navigator_, &PlotNavigator::hovered, this, &SeasonWindow::ShowReadout);
+  connect(navigator_, &PlotNavigator::hoverEnded, readout_, [this] { readout_->clear(); });
+  connect(navigator_, &PlotNavigator::clicked, this, [this](QPointF position) {
+    if (const std::optional<SeasonFrame> at = FrameAt(position))
+      emit frameChosen(logs_[at->log].path, at->frame);
+  });
+  connect(navigator_, &PlotNavigator::menuRequested, this, &SeasonWindow::ShowMenu);
+}
+
+// The trend's axis, a line per log and the boundaries between logs, for the season's logs as
+// they are now; the channel is drawn on them by DrawChannel.
+void SeasonWindow::LayOutTrend() {
+  for (RowSeries* series : series_) plot_->removePlottable(series);
+  for (QCPAbstractItem* item : boundaries_) plot_->removeItem(item);
+  series_.clear();
+  offsets_.clear();
+  boundaries_.clear();
+  byTime_ = SeasonHasTimes(logs_);
   // A time axis only when every log's frames have dated times in order: a plot finds frames by
   // halving over their keys.
-  onTimeAxis_ = std::all_of(logs_.begin(), logs_.end(),
-                            [](const SeasonLog& log) {
-                              return !log.result.WasLogRead() || TimesAscend(*log.frames);
-                            }) &&
-                SeasonHasTimes(logs_);
+  timesAscend_.clear();
+  for (const SeasonLog& log : logs_)
+    timesAscend_.push_back(!log.result.WasLogRead() || TimesAscend(*log.frames));
+  onTimeAxis_ = byTime_ && std::all_of(timesAscend_.begin(), timesAscend_.end(),
+                                       [](bool ascend) { return ascend; });
   if (onTimeAxis_) {
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
@@ -376,17 +444,6 @@ void SeasonWindow::BuildTrend() {
     offset += static_cast<double>(log.frames->FrameCount());
   }
   if (!onTimeAxis_) MarkBoundaries();
-  connect(navigator_, &PlotNavigator::resetRequested, this, [this] {
-    ShowEverything();
-    plot_->replot();
-  });
-  connect(navigator_, &PlotNavigator::hovered, this, &SeasonWindow::ShowReadout);
-  connect(navigator_, &PlotNavigator::hoverEnded, readout_, [this] { readout_->clear(); });
-  connect(navigator_, &PlotNavigator::clicked, this, [this](QPointF position) {
-    if (const std::optional<SeasonFrame> at = FrameAt(position))
-      emit frameChosen(logs_[at->log].path, at->frame);
-  });
-  connect(navigator_, &PlotNavigator::menuRequested, this, &SeasonWindow::ShowMenu);
 }
 
 // A dashed upright line before each log's first frame, with the log's name beside it.
@@ -406,6 +463,8 @@ void SeasonWindow::MarkBoundaries() {
     name->setText(DecodedPath(FileName(log.path)));
     name->setColor(QColor(80, 80, 80));
     name->setBrush(QColor(255, 255, 255, 200));  // readable over the lines
+    boundaries_.push_back(line);
+    boundaries_.push_back(name);
     offset += static_cast<double>(log.frames->FrameCount());
   }
 }
@@ -421,9 +480,7 @@ void SeasonWindow::ChooseChannel(std::size_t channel) {
 void SeasonWindow::DrawChannel() {
   for (std::size_t i = 0; i < logs_.size(); ++i) {
     const std::shared_ptr<const FrameStore>& frames = logs_[i].frames;
-    series_[i]->SetData(ChannelValues(frames, channel_), onTimeAxis_
-                                                             ? FrameKeys::Times(frames, FrameKeys())
-                                                             : FrameKeys(frames, offsets_[i]));
+    series_[i]->SetData(ChannelValues(frames, channel_), KeysOf(i, FrameKeys()));
     series_[i]->setPen(QPen(ChannelColour(channel_), 1.2));
   }
   plot_->yAxis->setLabel(ChannelTitle(channel_));
@@ -431,7 +488,14 @@ void SeasonWindow::DrawChannel() {
   plot_->replot();
 }
 
-void SeasonWindow::ShowEverything() {
+// Where the log's frames stand along the trend's axis; keys along a time axis made `earlier` of
+// the same frames are extended.
+FrameKeys SeasonWindow::KeysOf(std::size_t log, const FrameKeys& earlier) const {
+  const std::shared_ptr<const FrameStore> frames = logs_[log].frames;
+  return onTimeAxis_ ? FrameKeys::Times(frames, earlier) : FrameKeys(frames, offsets_[log]);
+}
+
+QCPRange SeasonWindow::EveryKeyRange() const {
   bool any = false;
   QCPRange keys(0, 1);
   for (RowSeries* series : series_) {
@@ -443,7 +507,11 @@ void SeasonWindow::ShowEverything() {
   }
   // A margin, so that the first and the last pass stand clear of the axes.
   const double margin = std::max(0.5, keys.size() * 0.01);
-  plot_->xAxis->setRange(any ? QCPRange(keys.lower - margin, keys.upper + margin) : QCPRange(0, 1));
+  return any ? QCPRange(keys.lower - margin, keys.upper + margin) : QCPRange(0, 1);
+}
+
+void SeasonWindow::ShowEverything() {
+  plot_->xAxis->setRange(EveryKeyRange());
   plot_->yAxis->setRange(PaddedValueRange(series_));
 }
 
@@ -500,6 +568,169 @@ void SeasonWindow::SavePicture() {
   if (path.isEmpty()) return;
   if (const std::optional<QString> error = SavePlotPicture(*plot_, path, *size))
     dialogs_.WarnPictureNotSaved(this, *error);
+}
+
+void SeasonWindow::WatchFolder(const std::string& folder) {
+  std::vector<std::string> known;
+  for (const SeasonLog& log : logs_) known.push_back(log.path);
+  watch_->WatchFolder(folder, known);
+}
+
+void SeasonWindow::SetFollowing(bool on) {
+  following_ = on;
+  ApplyFollowing();
+}
+
+void SeasonWindow::SetWriteReport(bool on) {
+  writeReport_ = on;
+  watch_->SetReading(on, separator_);
+  if (followed_ != nullptr) followed_->SetWriteReport(on);
+}
+
+std::optional<std::size_t> SeasonWindow::FollowedLog() const {
+  if (followed_ == nullptr) return std::nullopt;
+  for (std::size_t i = 0; i < logs_.size(); ++i)
+    if (logs_[i].frames.get() == &followed_->Frames()) return i;
+  return std::nullopt;
+}
+
+// Following runs while it is on and no export reads the logs.
+void SeasonWindow::ApplyFollowing() {
+  const bool on = following_ && !exporting_;
+  watch_->SetWatching(on);
+  if (on) {
+    FollowNewest();
+  } else if (followed_ != nullptr) {
+    followed_->SetFollowing(false);
+  }
+}
+
+// The newest log: the last in season order that was read whole.
+std::optional<std::size_t> SeasonWindow::NewestLog() const {
+  for (std::size_t i = logs_.size(); i-- > 0;)
+    if (logs_[i].result.outcome == ScanResult::Outcome::Completed) return i;
+  return std::nullopt;
+}
+
+// Follows the newest log, as a document of its own whose frames the season shares; a log that
+// became newer than the one followed takes its place. A log followed before and let go holds
+// frames its scan did not read, so following cannot take it up from that scan: it is followed
+// again once read again.
+void SeasonWindow::FollowNewest() {
+  const std::optional<std::size_t> newest = NewestLog();
+  if (followed_ != nullptr && newest && FollowedLog() == newest) {
+    followed_->SetFollowing(true);
+    return;
+  }
+  LetGoOfFollowed();
+  if (!newest || logs_[*newest].frames->FrameCount() != logs_[*newest].result.frameCount) return;
+  SeasonLog& log = logs_[*newest];
+  followed_ = new LogDocument(this);
+  followed_->SetDecimalSeparator(separator_);
+  followed_->SetWriteReport(writeReport_);
+  followed_->OpenBegins();
+  followed_->ScanEndedShared(log.path, log.result, log.frames);
+  followed_->OpenEnded();
+  connect(followed_, &LogDocument::framesAdded, this, &SeasonWindow::ShowFollowedFrames);
+  // A log that shrank or was replaced is read again from its start, then followed anew.
+  connect(followed_, &LogDocument::readAgainNeeded, this, [this] {
+    const std::string path = followed_->NativePath();
+    LetGoOfFollowed();
+    watch_->ReadAgain(path);
+  });
+  connect(followed_, &LogDocument::followNoteChanged, this, [this] {
+    if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i, RowOf(*i));
+  });
+  connect(followed_, &LogDocument::reportFailed, this, [this](const QString& message) {
+    followedTrouble_ = message;
+    if (const std::optional<std::size_t> i = FollowedLog()) ShowLogCells(*i, RowOf(*i));
+  });
+  followed_->SetFollowing(true);
+}
+
+void SeasonWindow::LetGoOfFollowed() {
+  if (followed_ == nullptr) return;
+  followed_->disconnect(this);
+  followed_->SetFollowing(false);
+  followed_->deleteLater();  // its signal may be what let it go
+  followed_ = nullptr;
+  followedTrouble_.clear();
+}
+
+// Logs new to the season, or read again, join it in season order. The log followed is first
+// read to its end: following may move on to a newer log.
+void SeasonWindow::TakeLogs(std::vector<SeasonLog> logs) {
+  if (followed_ != nullptr) followed_->Follower().ReadNow();
+  for (SeasonLog& log : logs) {
+    const auto same = std::find_if(logs_.begin(), logs_.end(),
+                                   [&log](const SeasonLog& held) { return held.path == log.path; });
+    if (same != logs_.end()) {
+      *same = std::move(log);
+    } else {
+      logs_.push_back(std::move(log));
+    }
+  }
+  LayOutSeason();
+}
+
+// The table and the trend made anew for the season's logs in season order, showing the whole
+// season; the newest log is followed.
+void SeasonWindow::LayOutSeason() {
+  OrderSeason(logs_);
+  FillLogRows();
+  LayOutTrend();
+  ChooseChannel(channel_);
+  ApplyFollowing();
+  if (const std::optional<std::size_t> followed = FollowedLog())
+    ShowLogCells(*followed, RowOf(*followed));
+}
+
+// Frames followed reach the log's row and its line; when they change the season's order or the
+// trend's axis (the log's first dated time, a frame without a date), the season is laid out anew.
+void SeasonWindow::ShowFollowedFrames(std::size_t firstFrame) {
+  const std::optional<std::size_t> followed = FollowedLog();
+  if (!followed) return;
+  SeasonLog& log = logs_[*followed];
+  const FrameTime firstBefore = log.span.First();
+  for (std::size_t number = firstFrame; number <= log.frames->FrameCount(); ++number)
+    log.span.Add(log.frames->Time(number));
+  if (LayoutChanged(*followed, firstBefore)) {
+    LayOutSeason();
+    return;
+  }
+  ShowLogCells(*followed, RowOf(*followed));
+  ShowChannelCells(*followed, Bounds());
+  ExtendLine(*followed);
+}
+
+bool SeasonWindow::LayoutChanged(std::size_t log, FrameTime firstBefore) {
+  timesAscend_[log] = TimesAscend(*logs_[log].frames);
+  const bool byTime = SeasonHasTimes(logs_);
+  const bool onTime = byTime && std::all_of(timesAscend_.begin(), timesAscend_.end(),
+                                            [](bool ascend) { return ascend; });
+  return byTime != byTime_ || onTime != onTimeAxis_ ||
+         (byTime && logs_[log].span.First() != firstBefore);
+}
+
+// The log's line takes its frames added. A view of the whole season shows the whole season
+// again; a view that showed the last frame moves along with the frames added; any other stays.
+void SeasonWindow::ExtendLine(std::size_t log) {
+  RowSeries& series = *series_[log];
+  const FrameKeys before = series.Keys();
+  const QCPRange view = plot_->xAxis->range();
+  const bool everything = view == EveryKeyRange();
+  series.SetData(ChannelValues(logs_[log].frames, channel_), KeysOf(log, before));
+  if (everything) {
+    ShowEverything();
+  } else if (!before.empty()) {
+    const QCPRange moved =
+        FollowedView(view, before[before.size() - 1], series.Keys()[series.RowCount() - 1]);
+    if (moved != view) {
+      plot_->xAxis->setRange(moved);
+      plot_->yAxis->setRange(PaddedValueRange(series_));
+    }
+  }
+  plot_->replot();
 }
 
 }  // namespace tolvane

@@ -9,20 +9,26 @@
 #include <vector>
 
 #include "background_work.h"
+#include "model/frame_views.h"
 #include "model/limits.h"
 #include "scan/season.h"
 
 class QComboBox;
+class QCPAbstractItem;
+class QCPRange;
 class QCustomPlot;
 class QLabel;
 class QSortFilterProxyModel;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 
 namespace tolvane {
 
+class LogDocument;
 class PlotNavigator;
 class RowSeries;
+class SeasonWatch;
 class UserDialogs;
 
 // Where a point of the trend chart falls: a log of the season (by its place in season order) and
@@ -41,6 +47,14 @@ struct SeasonFrame {
 // marked and named. The readout names the log, the frame, the value and its time; a click asks
 // for that log and frame in the main window (frameChosen). The chart zooms, pans and is saved as
 // a picture as the chart window's is.
+//
+// While following is on (Settings > Follow Log), the newest log read (the last in season order)
+// is followed as it grows, as the main window follows its log, and a season of a folder takes in
+// the new logs that appear there (SeasonWatch): each joins in season order, the table and the
+// trend laid out anew. Frames added to the newest log reach its row and its line.
+//
+// The season window's thread alone changes the logs; an export holds them (and stops following)
+// while its thread reads them.
 class SeasonWindow : public QWidget {
   Q_OBJECT
 
@@ -52,6 +66,16 @@ class SeasonWindow : public QWidget {
   void SetLimits(const Limits& limits);
   void ChooseChannel(std::size_t channel);
   std::size_t Channel() const { return channel_; }
+
+  // The season's logs were listed from `folder`: new logs there join it while following is on.
+  void WatchFolder(const std::string& folder);
+  // Settings > Follow Log, and Write TLM File for the logs read and followed.
+  void SetFollowing(bool on);
+  void SetWriteReport(bool on);
+  // The log followed as it grows, by its place in season order; none while nothing is followed.
+  std::optional<std::size_t> FollowedLog() const;
+  // What the user should know about the folder watched; empty while all is well.
+  const QLabel& FollowNote() const { return *followNote_; }
 
   const std::vector<SeasonLog>& Logs() const { return logs_; }
   // Whether the trend's axis is time (else log after log).
@@ -85,11 +109,29 @@ class SeasonWindow : public QWidget {
   QString ChooseExportPath(const QString& offeredName);
   void BuildTable();
   void FillLogRows();
+  // The items of the log's row, column by column.
+  QList<QStandardItem*> RowOf(std::size_t log) const;
+  void ShowLogCells(std::size_t log, const QList<QStandardItem*>& row);
+  std::optional<ChannelBounds> Bounds() const;
   void FillChannelColumns();
+  void ShowChannelCells(std::size_t log, const std::optional<ChannelBounds>& bounds);
   void BuildTrend();
+  void LayOutTrend();
   void MarkBoundaries();
+  FrameKeys KeysOf(std::size_t log, const FrameKeys& earlier) const;
   void DrawChannel();
+  QCPRange EveryKeyRange() const;
   void ShowEverything();
+
+  void TakeLogs(std::vector<SeasonLog> logs);
+  void LayOutSeason();
+  void ApplyFollowing();
+  std::optional<std::size_t> NewestLog() const;
+  void FollowNewest();
+  void LetGoOfFollowed();
+  void ShowFollowedFrames(std::size_t firstFrame);
+  bool LayoutChanged(std::size_t log, FrameTime firstBefore);
+  void ExtendLine(std::size_t log);
   void ShowReadout(QPointF position);
   void ShowMenu(QPoint position);
   void SavePicture();
@@ -100,9 +142,18 @@ class SeasonWindow : public QWidget {
   char separator_;
   std::size_t channel_ = 0;
   std::optional<Limits> limits_;
+  bool byTime_ = false;  // the season's order: by first time, else by name
   bool onTimeAxis_ = false;
+  std::vector<bool> timesAscend_;   // per log: its times may be the trend's keys
   std::vector<RowSeries*> series_;  // one per log, in season order
   std::vector<double> offsets_;     // the frames of the logs before each, log after log
+  std::vector<QCPAbstractItem*> boundaries_;
+
+  bool following_ = false;
+  bool writeReport_ = false;
+  bool exporting_ = false;           // an export's thread reads the logs: nothing changes them
+  LogDocument* followed_ = nullptr;  // the newest log's, once followed
+  QString followedTrouble_;          // why the followed log's report is no longer written
 
   QComboBox* channels_;
   QStandardItemModel* model_;
@@ -111,6 +162,8 @@ class SeasonWindow : public QWidget {
   QCustomPlot* plot_;
   PlotNavigator* navigator_;
   QLabel* readout_;
+  QLabel* followNote_;
+  SeasonWatch* watch_;
   BackgroundWork work_;
 };
 
