@@ -23,7 +23,7 @@ TEST_F(CommandLineLogTest, TheLogOpensOnceTheWindowIsShown) {
   EXPECT_TRUE(scannedLogs_.empty());
   window_.show();
 
-  QTRY_COMPARE(scannedLogs_.size(), 1u);
+  ASSERT_EVENTUALLY_EQ(scannedLogs_.size(), 1u);
   EXPECT_EQ(scannedLogs_[0], path);
   EXPECT_EQ(Text("Text3_1"), path);
   EXPECT_EQ(Selector()->count(), 12);
@@ -35,7 +35,7 @@ TEST_F(CommandLineLogTest, TheLogOpensOnceTheWindowIsShown) {
 TEST_F(CommandLineLogTest, AMissingLogIsToldAsTheOpenCommandTellsIt) {
   OpenCommandLineLog(window_, "missing.txt");
   window_.show();
-  QTRY_COMPARE(scannedLogs_.size(), 1u);
+  ASSERT_EVENTUALLY_EQ(scannedLogs_.size(), 1u);
   ASSERT_EQ(script_->logWarnings.size(), 1);
   const QString told = script_->logWarnings[0];
   EXPECT_TRUE(Text("Text3_1").isEmpty());  // no log's frames in view

@@ -194,7 +194,7 @@ TEST_F(LimitsWindowTest, ARefusedUserFileIsToldAtStartAndNoneOfItApplies) {
   WriteFile(UserFile(), "[channel.1]\nred_low = 6\nyellow_low = 5\n");
   auto script = std::make_shared<DialogScript>();
   Form1 started(std::make_unique<ScriptedDialogs>(script));
-  QTRY_COMPARE(script->limitsWarnings.size(), 1);
+  ASSERT_EVENTUALLY_EQ(script->limitsWarnings.size(), 1);
   EXPECT_EQ(script->limitsWarnings[0],
             "Refused the limits file \"" + UserFile() +
                 "\", line 3, key channel.1.yellow_low: the bound is below channel.1.red_low; "
@@ -345,7 +345,7 @@ TEST_F(LimitsWindowTest, FollowingKeepsMarksAndCountsUpToDate) {
   ASSERT_TRUE(log.open(QIODevice::Append));
   log.write(QByteArray::fromStdString(Battery1Log({105, 95})));
   log.close();
-  QTRY_COMPARE(Selector()->count(), 12);
+  ASSERT_EVENTUALLY_EQ(Selector()->count(), 12);
   EXPECT_EQ(ShownFrame(), 12u);
   EXPECT_EQ(BoxMark(kBattery1), LimitState::RedLow);
   Chart()->Redraw();

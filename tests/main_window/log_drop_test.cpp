@@ -49,7 +49,7 @@ TEST_F(LogDropTest, ALogDroppedAnywhereOnTheWindowOpensAsTheOpenCommandOpensIt) 
                           static_cast<QWidget*>(Chart()), static_cast<QWidget*>(&window_)}) {
     const std::size_t opened = scannedLogs_.size();
     ASSERT_TRUE(DropUrls({FileUrl(path)}, target)) << target->objectName().toStdString();
-    QTRY_COMPARE(scannedLogs_.size(), opened + 1);
+    ASSERT_EVENTUALLY_EQ(scannedLogs_.size(), opened + 1);
   }
 
   EXPECT_EQ(scannedLogs_.back(), path);
@@ -90,7 +90,7 @@ TEST_F(LogDropTest, OnlyTheFirstOfSeveralFilesOpensAndOthersThanFilesAreRefused)
 
     ASSERT_TRUE(DropUrls(drop.urls));
 
-    QTRY_COMPARE(script_->dropMessages.size(), 1u);
+    ASSERT_EVENTUALLY_EQ(script_->dropMessages.size(), 1u);
     EXPECT_EQ(script_->dropMessages[0], drop.message);
     if (drop.opened.isEmpty()) {
       EXPECT_TRUE(scannedLogs_.empty());
@@ -143,7 +143,7 @@ TEST_F(LogDropTest, ALogWhoseNameIsNotUtf8OpensByEveryRoad) {
     std::filesystem::remove(report);
     const std::size_t opened = scannedLogs_.size();
     road.open();
-    QTRY_COMPARE(scannedLogs_.size(), opened + 1);
+    ASSERT_EVENTUALLY_EQ(scannedLogs_.size(), opened + 1);
     QDir::setCurrent(startFolder);
     EXPECT_TRUE(script_->logWarnings.isEmpty()) << script_->logWarnings.join('\n').toStdString();
     EXPECT_EQ(Text("Text3_1"), shown);
@@ -156,7 +156,7 @@ TEST_F(LogDropTest, SeveralFilesDroppedAtOnceOpenAsASeason) {
   const QString first = WriteLog("pass10.txt", NumberedLog(3));
   const QString second = WriteLog("pass9.txt", NumberedLog(4));
   ASSERT_TRUE(DropUrls({FileUrl(first), FileUrl(second)}));
-  QTRY_VERIFY(window_.findChild<SeasonWindow*>() != nullptr);
+  ASSERT_EVENTUALLY(window_.findChild<SeasonWindow*>() != nullptr);
   const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Logs();
   ASSERT_EQ(logs.size(), 2u);
   EXPECT_EQ(QString::fromStdString(logs[0].path), second);

@@ -26,6 +26,17 @@
 #include "limits_dialog.h"
 #include "test_logs.h"
 
+// Wait for what events bring about, handling them for up to five seconds, then assert it, so
+// that a wait that runs out fails the test where it waited. (Qt's QTRY_ macros only return
+// from a test that is not run by Qt's own runner: a GoogleTest test would pass.)
+#define ASSERT_EVENTUALLY_EQ(actual, expected)                     \
+  do {                                                             \
+    (void)QTest::qWaitFor([&] { return (actual) == (expected); }); \
+    ASSERT_EQ(actual, expected);                                   \
+  } while (false)
+#define ASSERT_EVENTUALLY(condition) \
+  ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); })) << #condition
+
 // Shows texts as text when a comparison fails.
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
