@@ -198,14 +198,45 @@ TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
   EXPECT_TRUE(script_->exportWarnings[0].contains("a log is never replaced"));
 }
 
+// Log after log, a boundary's name shows where it has room, and a zoom makes room.
+TEST_F(SeasonWindowTest, BoundaryNamesShowWhereTheyHaveRoom) {
+  std::vector<QString> names;
+  for (int i = 1; i <= 40; ++i) {
+    names.push_back(QStringLiteral("pass%1.txt").arg(i));
+    WriteLog(names.back(), SolarLine("", i));
+  }
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths(names), {}), dialogs, '.', nullptr);
+  season.resize(900, 700);
+  season.show();
+  QCustomPlot& plot = season.Plot();
+  const auto shown = [&plot] {
+    QStringList texts;
+    for (int i = 0; i < plot.itemCount(); ++i)
+      if (auto* text = qobject_cast<QCPItemText*>(plot.item(i)); text && text->visible())
+        texts << text->text();
+    return texts;
+  };
+  plot.replot();
+  const QStringList whole = shown();
+  EXPECT_GT(whole.size(), 1);
+  EXPECT_LT(whole.size(), 20);
+  EXPECT_EQ(whole.front(), "pass1.txt");
+  EXPECT_FALSE(whole.contains("pass2.txt"));
+
+  plot.xAxis->setRange(0, 3);
+  plot.replot();
+  EXPECT_EQ(shown().mid(0, 3), QStringList({"pass1.txt", "pass2.txt", "pass3.txt"}));
+}
+
 // A station's folder of years of passes opens whole: a row and a line for each log.
 TEST_F(SeasonWindowTest, AFolderOfTenThousandLogsOpens) {
   constexpr int kLogs = 10000;
   for (int i = 1; i <= kLogs; ++i)
     WriteLog(QStringLiteral("pass%1.txt").arg(i), SolarLine("2026-11-28 08:00:00", i % 300));
   ScriptedDialogs dialogs(script_);
-  SeasonWindow season(ReadSeason(ListFolderLogs(dir_.path().toStdString()).paths, {}), dialogs,
-                      '.', nullptr);
+  SeasonWindow season(ReadSeason(ListFolderLogs(dir_.path().toStdString()).paths, {}), dialogs, '.',
+                      nullptr);
   season.show();
   season.Plot().replot(QCustomPlot::rpImmediateRefresh);
   const QStringList names = Column(season, SeasonWindow::kLog);

@@ -395,6 +395,7 @@ void SeasonWindow::BuildTrend() {
   plot_->setAutoAddPlottableToLegend(false);  // a line per log: thousands of them, never listed
   plot_->setLocale(QLocale());
   LayOutTrend();
+  connect(plot_, &QCustomPlot::beforeReplot, this, &SeasonWindow::ShowNamesWithRoom);
   connect(navigator_, &PlotNavigator::resetRequested, this, [this] {
     ShowEverything();
     plot_->replot();
@@ -416,6 +417,7 @@ void SeasonWindow::LayOutTrend() {
   series_.clear();
   offsets_.clear();
   boundaries_.clear();
+  names_.clear();
   byTime_ = SeasonHasTimes(logs_);
   // A time axis only when every log's frames have dated times in order: a plot finds frames by
   // halving over their keys.
@@ -465,7 +467,21 @@ void SeasonWindow::MarkBoundaries() {
     name->setBrush(QColor(255, 255, 255, 200));  // readable over the lines
     boundaries_.push_back(line);
     boundaries_.push_back(name);
+    constexpr int kGap = 4;
+    names_.push_back({name, QFontMetrics(name->font()).horizontalAdvance(name->text()) +
+                                name->padding().left() + name->padding().right() + kGap});
     offset += static_cast<double>(log.frames->FrameCount());
+  }
+}
+
+// Names that would cover the one before them stay hidden until a zoom makes room for them.
+void SeasonWindow::ShowNamesWithRoom() {
+  double freeFrom = -std::numeric_limits<double>::infinity();
+  for (const BoundaryName& name : names_) {
+    const double x = plot_->xAxis->coordToPixel(name.text->position->key());
+    const bool room = x >= freeFrom;
+    name.text->setVisible(room);
+    if (room) freeFrom = x + name.width;
   }
 }
 

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QCPAbstractItem;
+class QCPItemText;
 class QCPRange;
 class QCustomPlot;
 class QLabel;
@@ -118,6 +119,7 @@ class SeasonWindow : public QWidget {
   void BuildTrend();
   void LayOutTrend();
   void MarkBoundaries();
+  void ShowNamesWithRoom();
   FrameKeys KeysOf(std::size_t log, const FrameKeys& earlier) const;
   void DrawChannel();
   QCPRange EveryKeyRange() const;
@@ -148,6 +150,11 @@ class SeasonWindow : public QWidget {
   std::vector<RowSeries*> series_;  // one per log, in season order
   std::vector<double> offsets_;     // the frames of the logs before each, log after log
   std::vector<QCPAbstractItem*> boundaries_;
+  struct BoundaryName {
+    QCPItemText* text;
+    int width;  // in pixels, with a gap after it
+  };
+  std::vector<BoundaryName> names_;  // the boundaries' names, in season order
 
   bool following_ = false;
   bool writeReport_ = false;
