@@ -448,10 +448,11 @@ void SeasonWindow::LayOutTrend() {
   if (!onTimeAxis_) MarkBoundaries();
 }
 
-// A dashed upright line before each log's first frame, with the log's name beside it.
+// A dashed upright line before each read log's first frame, with the log's name beside it.
 void SeasonWindow::MarkBoundaries() {
   double offset = 0;
   for (const SeasonLog& log : logs_) {
+    if (!log.result.WasLogRead()) continue;  // nothing to mark: its row tells why
     auto* line = new QCPItemStraightLine(plot_);
     line->setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
     line->point1->setCoords(offset + 0.5, 0);
