@@ -312,10 +312,14 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
   EXPECT_EQ(last->frame, 3u);
   EXPECT_EQ(ReadFile(PathIn("season/pass3.tlm")), ReportOfTheWhole("season/pass3.txt"));
 
-  // A newer pass takes the following over; a log without dates puts the season in name order,
-  // log after log.
+  // A newer pass takes the following over, and a view zoomed in stays; a log without dates puts
+  // the season in name order, log after log.
+  QCPAxis& keys = *season->Plot().xAxis;
+  const QCPRange zoomed(keys.range().lower, keys.range().center());
+  keys.setRange(zoomed);
   WriteLog("season/pass4.txt", SolarLine("2026-12-01 08:00:00", 50));
   ASSERT_TRUE(FollowingBecomes(*season, 3));
+  EXPECT_EQ(keys.range(), zoomed);
   Append("season/pass4.txt", SolarLine("2026-12-01 08:00:10", 55));
   ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3", "2"}));
   WriteLog("season/notes.txt", SolarLine("", 60));

@@ -692,11 +692,20 @@ void SeasonWindow::TakeLogs(std::vector<SeasonLog> logs) {
 
 // The table and the trend made anew for the season's logs in season order, showing the whole
 // season; the newest log is followed.
+// A view zoomed along a time axis stays where it was: the times of the logs shown do not move
+// when a log joins, as the frames do log after log.
 void SeasonWindow::LayOutSeason() {
+  const QCPRange view = plot_->xAxis->range();
+  const bool zoomedOnTime = onTimeAxis_ && view != EveryKeyRange();
   OrderSeason(logs_);
   FillLogRows();
   LayOutTrend();
   ChooseChannel(channel_);
+  if (zoomedOnTime && onTimeAxis_) {
+    plot_->xAxis->setRange(view);
+    plot_->yAxis->setRange(PaddedValueRange(series_));
+    plot_->replot();
+  }
   ApplyFollowing();
   if (const std::optional<std::size_t> followed = FollowedLog())
     ShowLogCells(*followed, RowOf(*followed));
