@@ -1,9 +1,6 @@
 // tolvane-tlm: writes the TLM reports (and CSV files) of ground-station logs without opening the
 // window.
 
-#include <signal.h>
-#include <time.h>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,12 +14,13 @@
 #include "limit_rows.h"
 #include "model/frame_time.h"
 #include "model/program_info.h"
+#include "platform/console.h"
+#include "platform/user_locale.h"
 #include "scan/csv_export.h"
 #include "scan/log_follow.h"
 #include "scan/log_scan.h"
 #include "summary_rows.h"
-#include "ui/common/decimal_separator.h"
-#include "ui/common/limits_message.h"
+#include "wording/limits_message.h"
 
 namespace {
 
@@ -283,8 +281,7 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
   const bool completed = result.outcome == tolvane::ScanResult::Outcome::Completed;
   const bool stopped = result.outcome == tolvane::ScanResult::Outcome::Cancelled;
   // A log read to its end has its row; one that failed or was stopped has none.
-  if (arguments.summary && completed)
-    std::fputs(tolvane::SummaryRow(log, summary).c_str(), stdout);
+  if (arguments.summary && completed) std::fputs(tolvane::SummaryRow(log, summary).c_str(), stdout);
   const std::optional<tolvane::CsvResult> csvResult = stopped ? csv.Stop() : csv.Finish(completed);
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
   if (completed) {
@@ -302,37 +299,6 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
     PrintMessage(stopped ? Message(*csvResult, kStoppedBeforeTheEnd) : Message(*csvResult));
   }
   return completed && !logFailed && !reportFailed && (!csvResult || csvWritten);
-}
-
-// While it lives, Ctrl+C and SIGTERM ask the tool to stop: a scan at its next block, following
-// at its next pause. A block of the report being written is finished first, so the report
-// always ends with a whole block, and a CSV file not yet complete is not put in place.
-class StopSignals {
- public:
-  StopSignals() {
-    struct sigaction action {};
-    action.sa_handler = AskToStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-  }
-  ~StopSignals() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  struct sigaction previousInt_ {};
-  struct sigaction previousTerm_ {};
-};
-
-// The time between two looks at a followed log; a stop signal cuts it short.
-void PauseFollowing() {
-  constexpr auto kPause = std::chrono::nanoseconds(tolvane::kFollowLookInterval);
-  timespec pause{0, static_cast<long>(kPause.count())};
-  nanosleep(&pause, nullptr);
 }
 
 // One reading of a followed log from its start: its scan, its CSV file and its runs out of
@@ -419,7 +385,7 @@ int FollowOneLog(const std::string& log, const Arguments& arguments,
     readToEnd = true;
     told = step.frameCount;
     std::fflush(arguments.countsTo);
-    PauseFollowing();
+    tolvane::platform::Pause(tolvane::kFollowLookInterval);
   }
   if (!readToEnd) {  // an earlier CSV file stays rather than one of part of the log
     const std::optional<tolvane::CsvResult> csv = reading->csv.Stop();
@@ -435,11 +401,11 @@ int FollowOneLog(const std::string& log, const Arguments& arguments,
 }
 
 // Parses the command line and scans the logs; the exit status.
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& words) {
   Arguments arguments;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& argument = words[i];
     if (optionsEnded || argument.empty() || argument[0] != '-') {
       arguments.logs.push_back(argument);
     } else if (argument == "--") {
@@ -459,12 +425,12 @@ int Run(int argc, char** argv) {
     } else if (argument == "--summary") {
       arguments.summary = true;
     } else if (argument == "--limits") {
-      if (i + 1 == argc || arguments.limitsPath) {
+      if (i + 1 == words.size() || arguments.limitsPath) {
         PrintMessage(arguments.limitsPath ? "--limits is given once" : "--limits needs a FILE");
         PrintUsage(stderr);
         return kExitUsage;
       }
-      arguments.limitsPath = argv[++i];
+      arguments.limitsPath = words[++i];
     } else {
       std::fprintf(stderr, "tolvane-tlm: unknown option \"%s\"\n", argument.c_str());
       PrintUsage(stderr);
@@ -508,8 +474,12 @@ int Run(int argc, char** argv) {
 
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
-  options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
-  const StopSignals stopSignals;
+  options.decimalSeparator =
+      tolvane::platform::UserDecimalSeparator();  // as the window writes values
+  // Ctrl+C and SIGTERM stop a scan at its next block and following at its next pause. A block of
+  // the report being written is finished first, so the report always ends with a whole block,
+  // and a CSV file not yet complete is not put in place.
+  const tolvane::platform::StopRequests stopRequests(AskToStop);
   int status = 0;
   if (arguments.follow) {
     status = FollowOneLog(arguments.logs.front(), arguments, options);
@@ -539,8 +509,6 @@ int FinishStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past a file-size limit a write fails with EFBIG and is told like any failed write, instead
-  // of the signal ending the tool in the middle of a report block.
-  std::signal(SIGXFSZ, SIG_IGN);
-  return FinishStandardOutput(Run(argc, argv));
+  tolvane::platform::PrepareStandardStreams();
+  return FinishStandardOutput(Run(tolvane::platform::ProgramArguments(argc, argv)));
 }

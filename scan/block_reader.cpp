@@ -1,61 +1,43 @@
 #include "block_reader.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
 namespace tolvane {
 
-LogFile::~LogFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 // A named pipe without a writer would hold a plain open() until one comes, where no Cancel
 // reaches it; opened without waiting, it is waited on in Read() instead.
 int LogFile::Open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return errno;
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) return errno;
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  regular_ = S_ISREG(info.st_mode);
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
-  if (regular_) {
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
+  if (const int error = file_.OpenForReading(path); error != 0) return error;
+  platform::FileStatus status;
+  if (const int error = file_.Status(status); error != 0) return error;
+  if (status.type == platform::FileType::Folder) return EISDIR;
+  regular_ = status.type == platform::FileType::Regular;
+  id_ = status.id;
+  size_ = status.size;
   return 0;
 }
 
-ssize_t LogFile::Read(char* into, std::size_t size, const KeepWaiting& keepWaiting) {
+std::int64_t LogFile::Read(char* into, std::size_t size, const KeepWaiting& keepWaiting,
+                           int& error) {
   for (;;) {
     if (!regular_) {
-      if (const int error = WaitForBytes(keepWaiting); error != 0) {
-        errno = error;
-        return -1;
-      }
+      if (error = WaitForBytes(keepWaiting); error != 0) return -1;
     }
-    const ssize_t got = ::read(fd_, into, size);
-    if (got >= 0 || (errno != EINTR && errno != EAGAIN)) return got;
+    const std::int64_t got = file_.Read(into, size, error);
+    if (got >= 0 || error != EAGAIN) return got;
   }
 }
 
 // A pipe read before it has bytes would give 0, the end, also when its first writer has not
-// come yet; poll() waits for the bytes or for the last writer to leave. 0 once either came, else
-// the errno value.
+// come yet: the bytes or the last writer's leaving are waited for. 0 once either came, else the
+// errno value.
 int LogFile::WaitForBytes(const KeepWaiting& keepWaiting) const {
-  pollfd wanted{fd_, POLLIN, 0};
   for (;;) {
-    const int ready = ::poll(&wanted, 1, kWaitSliceMs);
-    if (ready > 0) return 0;
-    if (ready < 0 && errno != EINTR) return errno;
-    if (ready == 0 && keepWaiting && !keepWaiting()) return ECANCELED;
+    const int error = file_.WaitForBytes(kWaitSliceMs);
+    if (error != ETIMEDOUT) return error;
+    if (keepWaiting && !keepWaiting()) return ECANCELED;
   }
 }
 
@@ -87,8 +69,9 @@ char* BlockReader::SlotData(std::size_t sequence) const {
 
 BlockReader::Block BlockReader::ReadBlock(std::size_t sequence) {
   char* const data = SlotData(sequence);
-  const ssize_t got = file_.Read(data, blockBytes_, keepWaiting_);
-  return {data, got, got < 0 ? errno : 0};
+  int error = 0;
+  const std::int64_t got = file_.Read(data, blockBytes_, keepWaiting_, error);
+  return {data, got, got < 0 ? error : 0};
 }
 
 BlockReader::Block BlockReader::Next() {

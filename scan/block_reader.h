@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "log_position.h"
+#include "platform/file_access.h"
 
 namespace tolvane {
 
@@ -21,7 +20,6 @@ using KeepWaiting = std::function<bool()>;
 class LogFile {
  public:
   LogFile() = default;
-  ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
@@ -29,27 +27,26 @@ class LogFile {
   // Never waits: a named pipe opens before it has a writer.
   int Open(const std::string& path);
 
-  // Bytes read, 0 at the end, -1 on failure (errno set; ECANCELED when `keepWaiting` said
+  // Bytes read, 0 at the end, -1 on failure with `error` set (ECANCELED when `keepWaiting` said
   // stop). A pipe or a device is waited on in slices of kWaitSlice, asking `keepWaiting`
   // (which may be empty) after each slice without bytes.
-  ssize_t Read(char* into, std::size_t size, const KeepWaiting& keepWaiting);
+  std::int64_t Read(char* into, std::size_t size, const KeepWaiting& keepWaiting, int& error);
 
   // The file's size when it is a regular file, else 0: a pipe's or a device's is unknown.
   std::uint64_t Size() const { return size_; }
 
   // This file, `bytes` bytes into it.
-  LogPosition PositionAt(std::uint64_t bytes) const { return {device_, inode_, bytes}; }
+  LogPosition PositionAt(std::uint64_t bytes) const { return {id_.device, id_.index, bytes}; }
 
   static constexpr int kWaitSliceMs = 50;
 
  private:
   int WaitForBytes(const KeepWaiting& keepWaiting) const;
 
-  int fd_ = -1;
+  platform::File file_;
   bool regular_ = false;
   std::uint64_t size_ = 0;
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
+  platform::FileId id_;
 };
 
 // Reads a file on a thread of its own, a few blocks ahead of its reader, so that copying the
@@ -62,8 +59,8 @@ class BlockReader {
  public:
   struct Block {
     char* data;
-    ssize_t size;     // bytes in the block; 0 at the end of the file; -1 on failure
-    int errorNumber;  // with size -1; ECANCELED when `keepWaiting` stopped a wait
+    std::int64_t size;  // bytes in the block; 0 at the end of the file; -1 on failure
+    int errorNumber;    // with size -1; ECANCELED when `keepWaiting` stopped a wait
   };
 
   BlockReader(LogFile& file, std::size_t blockBytes, std::size_t headroom, KeepWaiting keepWaiting,

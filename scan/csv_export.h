@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/frame_store.h"
+#include "platform/file_access.h"
 #include "scan_error.h"
 
 namespace tolvane {
@@ -97,11 +98,10 @@ class CsvWriter {
   bool StillInPlace();
   void RemoveTemporary();
 
-  int fd_ = -1;
-  std::unique_ptr<CsvPipeline> pipeline_;  // while fd_ is open
-  bool unnamed_ = false;                   // fd_ is a temporary file without a name
+  platform::File file_;
+  std::unique_ptr<CsvPipeline> pipeline_;  // while file_ is open
   std::string temporaryPath_;              // the temporary file's name, while it has one
-  int replaced_ = -1;                      // the earlier file at the CSV's path, locked
+  platform::File replaced_;                // the earlier file at the CSV's path, locked
   CsvResult result_;
 };
 

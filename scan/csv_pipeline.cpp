@@ -9,8 +9,8 @@
 
 namespace tolvane {
 
-CsvPipeline::CsvPipeline(int fd)
-    : fd_(fd),
+CsvPipeline::CsvPipeline(platform::File& file)
+    : file_(file),
       header_(CsvHeader()),
       chunks_(std::make_unique<Chunk[]>(kChunks)),
       workers_(kWorkers) {
@@ -184,7 +184,7 @@ void CsvPipeline::FormatAndWrite(std::size_t sequence, Worker& worker) {
 // cut back to its last whole row, so that it is still a CSV file. 0, or the errno of the write.
 int CsvPipeline::WriteRows(std::size_t sequence, const Worker& worker, std::size_t size) {
   std::size_t written = 0;
-  const int error = WriteAll(fd_, worker.text.get(), size, written);
+  const int error = file_.WriteAll(worker.text.get(), size, written);
   const std::size_t count = chunks_[sequence % kChunks].count;
   std::size_t rows = count;
   std::size_t whole = size;
@@ -194,7 +194,7 @@ int CsvPipeline::WriteRows(std::size_t sequence, const Worker& worker, std::size
         worker.rowEnds.get());
     whole = rows > 0 ? worker.rowEnds[rows - 1] : std::min(written, worker.headerEnd);
     if (whole < worker.headerEnd) whole = 0;  // no row without the whole header
-    CutBackTo(fd_, bytesWritten_ + whole);
+    CutBackTo(file_, bytesWritten_ + whole);
   }
   const std::lock_guard lock(mutex_);
   bytesWritten_ += whole;

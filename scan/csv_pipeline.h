@@ -11,6 +11,7 @@
 
 #include "csv_rows.h"
 #include "model/frame_store.h"
+#include "platform/file_access.h"
 
 namespace tolvane {
 
@@ -21,7 +22,7 @@ namespace tolvane {
 // each chunk is formatted and written when it is handed over.
 class CsvPipeline {
  public:
-  explicit CsvPipeline(int fd);
+  explicit CsvPipeline(platform::File& file);
   ~CsvPipeline();  // rows not yet written are dropped
   CsvPipeline(const CsvPipeline&) = delete;
   CsvPipeline& operator=(const CsvPipeline&) = delete;
@@ -84,7 +85,7 @@ class CsvPipeline {
   int WriteRows(std::size_t sequence, const Worker& worker, std::size_t size);
   void Stop();
 
-  const int fd_;
+  platform::File& file_;
   const std::string header_;
   std::unique_ptr<Chunk[]> chunks_;
   std::vector<Worker> workers_;

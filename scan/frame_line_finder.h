@@ -9,6 +9,7 @@
 #include "marker_search.h"
 #include "model/frame_record.h"
 #include "model/frame_time.h"
+#include "platform/last_byte.h"
 
 namespace tolvane {
 
@@ -120,7 +121,7 @@ class FrameLineFinder {
 
   // The last CR in [p, end), or nullptr.
   static const char* FindLastLineEnd(const char* p, const char* end) {
-    return static_cast<const char*>(::memrchr(p, '\r', static_cast<std::size_t>(end - p)));
+    return platform::LastByte(p, static_cast<std::size_t>(end - p), '\r');
   }
 
   // The text of the line before `to`, which the search reached from `from`: all in [from, to)

@@ -1,14 +1,12 @@
 #include "limits_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <toml++/toml.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 
 #include "csv_rows.h"
+#include "platform/file_access.h"
 
 namespace tolvane {
 
@@ -151,22 +149,20 @@ LimitsFileResult ParseLimits(std::string_view text, const std::string& path) {
 }
 
 LimitsFileResult ReadLimitsFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {Limits{}, CannotRead(path, errno)};
+  platform::File file;
+  if (const int error = file.OpenForReading(path); error != 0) {
+    return {Limits{}, CannotRead(path, error)};
+  }
   std::string text(kLimitsFileMax + 1, '\0');
   std::size_t got = 0;
   while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    int error = 0;
+    const std::int64_t n = file.Read(text.data() + got, text.size() - got, error);
     if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return {Limits{}, CannotRead(path, error)};
-    }
+    if (n < 0) return {Limits{}, CannotRead(path, error)};
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  file.Close();
   if (got > kLimitsFileMax) {
     LimitsFileError error;
     error.kind = LimitsFileError::Kind::TooLarge;

@@ -1,15 +1,12 @@
 #include "log_follow.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "beside_log.h"
+#include "platform/last_byte.h"
 
 namespace tolvane {
 
@@ -17,31 +14,6 @@ namespace {
 
 // Enough of the last bytes read to tell a log rewritten from its start from one appended to.
 constexpr std::size_t kLastBytesKept = 32;
-
-// Closes the log at the end of a step.
-class StepFile {
- public:
-  explicit StepFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  ~StepFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  StepFile(const StepFile&) = delete;
-  StepFile& operator=(const StepFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads up to `size` bytes at `offset`; the count, or -1 with errno set.
-ssize_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
-  ssize_t got;
-  do {
-    got = ::pread(fd, into, size, static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
 
 }  // namespace
 
@@ -85,28 +57,31 @@ void GrowingLogScan::SetWriteReport(bool on) {
 }
 
 GrowingLogScan::Step GrowingLogScan::ReadNew(std::size_t maxBytes) {
-  const StepFile log(logPath_);
-  if (log.fd() < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return Fail(ScanError::Kind::CannotOpen, errno);
+  platform::File log;  // closed at the end of the step
+  if (const int error = log.OpenForReading(logPath_); error != 0) {
+    if (error != ENOENT && error != ENOTDIR) return Fail(ScanError::Kind::CannotOpen, error);
     fileLost_ = file_.has_value();
     return Changed(Change::Missing);
   }
   // A file back at the path may be another, even with the same inode.
   if (fileLost_) return Changed(Change::Replaced);
-  struct stat info {};
-  if (::fstat(log.fd(), &info) != 0) return Fail(ScanError::Kind::CannotRead, errno);
-  if (!S_ISREG(info.st_mode)) {  // only a file can grow, and be read again from where it was
-    return Fail(ScanError::Kind::CannotOpen, S_ISDIR(info.st_mode) ? EISDIR : ESPIPE);
+  platform::FileStatus status;
+  if (const int error = log.Status(status); error != 0) {
+    return Fail(ScanError::Kind::CannotRead, error);
   }
-  const LogPosition now{info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size)};
+  if (status.type != platform::FileType::Regular) {  // only a file can grow and be read again
+    return Fail(ScanError::Kind::CannotOpen,
+                status.type == platform::FileType::Folder ? EISDIR : ESPIPE);
+  }
+  const LogPosition now{status.id.device, status.id.index, status.size};
   if (!file_) file_ = LogPosition{now.device, now.inode, 0};
   if (!now.SameFile(*file_)) return Changed(Change::Replaced);
   if (now.bytes < file_->bytes) return Changed(Change::Shrank);
   if (scannedBytes_) {
-    if (const int error = TakeUpScan(log.fd()); error != 0) {
+    if (const int error = TakeUpScan(log); error != 0) {
       return Fail(ScanError::Kind::CannotRead, error);
     }
-  } else if (now.bytes > offset_ && !SameBytesAsRead(log.fd())) {
+  } else if (now.bytes > offset_ && !SameBytesAsRead(log)) {
     return Changed(Change::Shrank);
   }
 
@@ -115,7 +90,7 @@ GrowingLogScan::Step GrowingLogScan::ReadNew(std::size_t maxBytes) {
   if (reportState_ == ReportState::Due) BringUpReport();
   const std::uint64_t before = offset_;
   const std::uint64_t to = std::min<std::uint64_t>(now.bytes, offset_ + maxBytes);
-  if (const int error = ReadUpTo(log.fd(), to); error != 0) {
+  if (const int error = ReadUpTo(log, to); error != 0) {
     return Fail(ScanError::Kind::CannotRead, error);
   }
   file_->bytes = std::max(file_->bytes, offset_);
@@ -139,19 +114,20 @@ GrowingLogScan::Step GrowingLogScan::Changed(Change change) {
 // The scan took the last line whether it had ended or not; this reader takes a line once it has
 // ended, so it reads that line again from its start. When the scan's last frame came from it,
 // the frame is taken again when the line ends.
-int GrowingLogScan::TakeUpScan(int fd) {
+int GrowingLogScan::TakeUpScan(platform::File& log) {
   const std::uint64_t scanned = *scannedBytes_;
   char* const block = block_.get() + kFeedCarryMax;
   std::uint64_t lineStart = scanned;
   while (lineStart > 0) {
     const std::size_t size =
         static_cast<std::size_t>(std::min<std::uint64_t>(lineStart, kScanBlockBytes));
-    const ssize_t got = ReadAt(fd, block, size, lineStart - size);
-    if (got < 0) return errno;
+    int error = 0;
+    const std::int64_t got = log.ReadAt(block, size, lineStart - size, error);
+    if (got < 0) return error;
     if (static_cast<std::size_t>(got) != size) return EIO;  // shorter than when it was scanned
-    const void* const cr = ::memrchr(block, '\r', size);
+    const char* const cr = platform::LastByte(block, size, '\r');
     if (cr != nullptr) {
-      lineStart -= size - static_cast<std::size_t>(static_cast<const char*>(cr) - block) - 1;
+      lineStart -= size - static_cast<std::size_t>(cr - block) - 1;
       break;
     }
     lineStart -= size;
@@ -161,7 +137,7 @@ int GrowingLogScan::TakeUpScan(int fd) {
   carry_.Clear();
   lastBytes_.clear();
   offset_ = lineStart;
-  if (const int error = ReadUpTo(fd, scanned); error != 0) return error;
+  if (const int error = ReadUpTo(log, scanned); error != 0) return error;
   if (frames_ > 0 && finder_.UnendedLineHoldsFrame(carry_.begin(), carry_.end())) {
     unendedFrame_ = store_->Frame(frames_);
   }
@@ -169,20 +145,22 @@ int GrowingLogScan::TakeUpScan(int fd) {
   return 0;
 }
 
-bool GrowingLogScan::SameBytesAsRead(int fd) {
+bool GrowingLogScan::SameBytesAsRead(platform::File& log) {
   char bytes[kLastBytesKept];
-  const ssize_t got = ReadAt(fd, bytes, lastBytes_.size(), offset_ - lastBytes_.size());
+  int error = 0;
+  const std::int64_t got = log.ReadAt(bytes, lastBytes_.size(), offset_ - lastBytes_.size(), error);
   return got >= 0 && std::string_view(bytes, static_cast<std::size_t>(got)) == lastBytes_;
 }
 
 // Reads the bytes from offset_ to `to` into the finder; 0, or the errno value of a failed read.
-int GrowingLogScan::ReadUpTo(int fd, std::uint64_t to) {
+int GrowingLogScan::ReadUpTo(platform::File& log, std::uint64_t to) {
   char* const block = block_.get() + kFeedCarryMax;
   while (offset_ < to) {
     const std::size_t size =
         static_cast<std::size_t>(std::min<std::uint64_t>(to - offset_, kScanBlockBytes));
-    const ssize_t got = ReadAt(fd, block, size, offset_);
-    if (got < 0) return errno;
+    int error = 0;
+    const std::int64_t got = log.ReadAt(block, size, offset_, error);
+    if (got < 0) return error;
     if (got == 0) break;  // cut short since the step began: the next step sees it
     carry_.FeedBlock(finder_, block, static_cast<std::size_t>(got), false);
     const char* const end = block + got;

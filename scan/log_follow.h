@@ -12,6 +12,7 @@
 #include "frame_line_finder.h"
 #include "log_position.h"
 #include "log_scan.h"
+#include "platform/file_access.h"
 #include "tlm_report.h"
 
 namespace tolvane {
@@ -90,9 +91,9 @@ class GrowingLogScan {
 
   Step Fail(ScanError::Kind kind, int errorNumber);
   Step Changed(Change change);
-  int TakeUpScan(int fd);
-  bool SameBytesAsRead(int fd);
-  int ReadUpTo(int fd, std::uint64_t to);
+  int TakeUpScan(platform::File& log);
+  bool SameBytesAsRead(platform::File& log);
+  int ReadUpTo(platform::File& log, std::uint64_t to);
   void Take(const FrameRecord& frame);
   void BringUpReport();
   bool WriteBlocksFrom(std::size_t firstFrame);

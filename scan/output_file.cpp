@@ -1,94 +1,81 @@
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace tolvane {
 
 namespace {
 
-ScanError::Found FoundOf(mode_t mode) {
-  if (S_ISLNK(mode)) return ScanError::Found::Link;
-  if (S_ISDIR(mode)) return ScanError::Found::Folder;
-  if (S_ISFIFO(mode)) return ScanError::Found::Pipe;
-  if (S_ISSOCK(mode)) return ScanError::Found::Socket;
-  return ScanError::Found::Device;
+using platform::FileStatus;
+using platform::FileType;
+
+ScanError::Found FoundOf(FileType type) {
+  switch (type) {
+    case FileType::Link:
+      return ScanError::Found::Link;
+    case FileType::Folder:
+      return ScanError::Found::Folder;
+    case FileType::Pipe:
+      return ScanError::Found::Pipe;
+    case FileType::Socket:
+      return ScanError::Found::Socket;
+    default:
+      return ScanError::Found::Device;
+  }
 }
 
 // What stands at `path` itself when it is something other than a plain file.
 std::optional<ScanError::Found> NotAPlainFileAt(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
-  return FoundOf(info.st_mode);
+  FileStatus status;
+  if (platform::PathStatus(path, status, false) != 0 || status.type == FileType::Regular) {
+    return std::nullopt;
+  }
+  return FoundOf(status.type);
 }
 
-OpenedOutput Refused(int& fd, OutputRefusal refusal) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-  return {-1, refusal};
+OpenedOutput Refused(OutputRefusal refusal) {
+  return {platform::File(), refusal};
 }
 
 }  // namespace
 
 OpenedOutput OpenOutput(const std::string& path, bool create) {
-  // O_NONBLOCK keeps a named pipe from holding the open until a reader comes (writes to a plain
-  // file ignore it).
-  int fd = ::open(path.c_str(),
-                  O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (fd < 0) {
-    const int error = errno;
+  OpenedOutput opened;
+  if (const int error = opened.file.OpenForWriting(path, create); error != 0) {
     if (const auto found = NotAPlainFileAt(path)) {
-      return Refused(fd, {ScanError::Kind::NotAPlainFile, 0, *found});
+      return Refused({ScanError::Kind::NotAPlainFile, 0, *found});
     }
     if (error == ENOENT && !create) return {};
-    return Refused(fd, {ScanError::Kind::CannotCreate, error});
+    return Refused({ScanError::Kind::CannotCreate, error});
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return Refused(fd, {ScanError::Kind::CannotCreate, errno});
-  if (!S_ISREG(info.st_mode)) {
-    return Refused(fd, {ScanError::Kind::NotAPlainFile, 0, FoundOf(info.st_mode)});
+  FileStatus status;
+  if (const int error = opened.file.Status(status); error != 0) {
+    return Refused({ScanError::Kind::CannotCreate, error});
   }
-  if (!LockOutput(fd)) {
-    if (errno == EWOULDBLOCK) return Refused(fd, {ScanError::Kind::InUse});
-    return Refused(fd, {ScanError::Kind::CannotCreate, errno});
+  if (status.type != FileType::Regular) {
+    return Refused({ScanError::Kind::NotAPlainFile, 0, FoundOf(status.type)});
   }
-  return {fd, std::nullopt};
+  if (const int error = opened.file.TryLock(); error != 0) {
+    if (error == EWOULDBLOCK) return Refused({ScanError::Kind::InUse});
+    return Refused({ScanError::Kind::CannotCreate, error});
+  }
+  return opened;
 }
 
-bool LockOutput(int fd) {
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+void CutBackTo(platform::File& file, std::uint64_t bytes) {
+  [[maybe_unused]] const int ignored = file.Truncate(bytes);
 }
 
-int WriteAll(int fd, const char* data, std::size_t size, std::size_t& written) {
-  for (written = 0; written < size;) {
-    const ssize_t done = ::write(fd, data + written, size - written);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(done);
-  }
-  return 0;
-}
-
-void CutBackTo(int fd, std::uint64_t bytes) {
-  [[maybe_unused]] const int ignored = ::ftruncate(fd, static_cast<off_t>(bytes));
-}
-
-bool StillAtItsName(int fd, const std::string& path, int& errorNumber) {
-  struct stat open {};
-  struct stat named {};
+bool StillAtItsName(const platform::File& file, const std::string& path, int& errorNumber) {
+  FileStatus open;
+  FileStatus named;
   errorNumber = 0;
-  if (::lstat(path.c_str(), &named) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return true;  // out of sight, not known to be gone
+  if (const int error = platform::PathStatus(path, named, false); error != 0) {
+    if (error != ENOENT && error != ENOTDIR) return true;  // out of sight, not known to be gone
     errorNumber = ENOENT;
     return false;
   }
-  return ::fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  return file.Status(open) == 0 && open.id == named.id;
 }
 
 }  // namespace tolvane

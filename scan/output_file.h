@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_access.h"
 #include "scan_error.h"
 
 namespace tolvane {
@@ -18,7 +19,7 @@ struct OutputRefusal {
 
 // The plain file at a name, opened to be written and locked, or why it was not.
 struct OpenedOutput {
-  int fd = -1;  // -1 when refused, or when there was no file and none was to be created
+  platform::File file;  // not open when refused, or when there was no file and none was to be made
   std::optional<OutputRefusal> refusal;
 };
 
@@ -29,20 +30,13 @@ struct OpenedOutput {
 // then locked, so that a second scan writing the same file leaves it to the first.
 OpenedOutput OpenOutput(const std::string& path, bool create);
 
-// Takes the lock OpenOutput takes, on a file opened otherwise; false when another holds it.
-bool LockOutput(int fd);
-
-// Writes all of `data`; 0, or the errno of the failed write, with `written` telling how much of
-// `data` reached the file.
-int WriteAll(int fd, const char* data, std::size_t size, std::size_t& written);
-
 // After a write that failed part-way (a full disk, a file-size limit), cuts the file back to
 // `bytes`, so that it ends with the last whole piece: a report's block, a CSV file's row.
-void CutBackTo(int fd, std::uint64_t bytes);
+void CutBackTo(platform::File& file, std::uint64_t bytes);
 
-// Whether the file open as `fd` still stands at `path`; when not, `errorNumber` is ENOENT for
-// a file deleted and 0 for one replaced by another. A name that cannot be looked at (a folder
-// made unreadable) is taken to still hold the file.
-bool StillAtItsName(int fd, const std::string& path, int& errorNumber);
+// Whether `file` still stands at `path`; when not, `errorNumber` is ENOENT for a file deleted
+// and 0 for one replaced by another. A name that cannot be looked at (a folder made unreadable)
+// is taken to still hold the file.
+bool StillAtItsName(const platform::File& file, const std::string& path, int& errorNumber);
 
 }  // namespace tolvane

@@ -1,10 +1,5 @@
 #include "season.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -18,6 +13,7 @@
 #include <thread>
 
 #include "csv_rows.h"
+#include "platform/file_access.h"
 
 namespace tolvane {
 
@@ -75,9 +71,9 @@ bool ByName(const SeasonLog& a, const SeasonLog& b) {
 }
 
 std::uint64_t FileSize(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
+  platform::FileStatus status;
+  if (platform::PathStatus(path, status, true) != 0) return 0;
+  return status.size;
 }
 
 TimeSpan SpanOf(const FrameStore& store) {
@@ -208,29 +204,29 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 }
 
 std::string_view FileName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return path.substr(platform::FileNameStart(path));
 }
 
 FolderLogs ListFolderLogs(const std::string& folder) {
   FolderLogs found;
-  DIR* const directory = ::opendir(folder.c_str());
-  if (directory == nullptr) {
-    found.errorNumber = errno;
+  std::vector<std::string> names;
+  if (const int error = platform::ListFolder(folder, names); error != 0) {
+    found.errorNumber = error;
     return found;
   }
-  const int fd = ::dirfd(directory);
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* entry = ::readdir(directory)) {
-    const std::string_view name = entry->d_name;
+  const std::string prefix =
+      folder.empty() || platform::IsFolderSeparator(folder.back()) ? folder : folder + "/";
+  for (const std::string& name : names) {
     if (!HasLogName(name)) continue;
     // Links are followed: a link to a log is a log, a link to anything else is left out.
-    struct stat status {};
-    if (::fstatat(fd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
-    if (::faccessat(fd, entry->d_name, R_OK, AT_EACCESS) != 0) continue;
-    found.paths.push_back(prefix + entry->d_name);
+    const std::string path = prefix + name;
+    platform::FileStatus status;
+    if (platform::PathStatus(path, status, true) != 0 ||
+        status.type != platform::FileType::Regular || !platform::MayRead(path)) {
+      continue;
+    }
+    found.paths.push_back(path);
   }
-  ::closedir(directory);
   std::sort(found.paths.begin(), found.paths.end(),
             [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
   return found;

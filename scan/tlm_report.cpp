@@ -1,9 +1,5 @@
 #include "tlm_report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "beside_log.h"
@@ -75,14 +71,14 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
   wholeBytes_ = 0;
   // Opened as it is, not emptied (O_TRUNC), so that nothing changes before the file is known to
   // be a plain file that no other scan writes.
-  const OpenedOutput opened = OpenOutput(tlmPath, true);
+  OpenedOutput opened = OpenOutput(tlmPath, true);
   if (opened.refusal) {
     Fail(opened.refusal->kind, opened.refusal->errorNumber, opened.refusal->found);
     return false;
   }
-  fd_ = opened.fd;
-  if (::ftruncate(fd_, 0) != 0) {
-    Fail(ScanError::Kind::CannotCreate, errno);
+  file_ = std::move(opened.file);
+  if (const int error = file_.Truncate(0); error != 0) {
+    Fail(ScanError::Kind::CannotCreate, error);
     return false;
   }
   const std::string header = TlmHeader();
@@ -92,13 +88,11 @@ bool TlmReport::BeginTlmReport(const std::string& tlmPath) {
 bool TlmReport::ContinueTlmReport(const std::string& tlmPath, std::uint64_t bytes,
                                   std::size_t frames) {
   Close();
-  fd_ = OpenOutput(tlmPath, false).fd;
-  if (fd_ < 0) return false;
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != bytes ||
-      ::lseek(fd_, static_cast<off_t>(bytes), SEEK_SET) < 0) {
-    ::close(fd_);
-    fd_ = -1;
+  file_ = OpenOutput(tlmPath, false).file;
+  if (!file_.IsOpen()) return false;
+  platform::FileStatus status;
+  if (file_.Status(status) != 0 || status.size != bytes || file_.Seek(bytes) != 0) {
+    file_.Close();
     return false;
   }
   path_ = tlmPath;
@@ -109,7 +103,7 @@ bool TlmReport::ContinueTlmReport(const std::string& tlmPath, std::uint64_t byte
 }
 
 bool TlmReport::AppendTlmFrame(const FrameRecord& frame) {
-  if (fd_ < 0) return false;
+  if (!file_.IsOpen()) return false;
   char block[kTlmBlockMax];
   if (!WriteWhole(block, FormatTlmBlock(block, frame, decimalSeparator_))) return false;
   ++frames_;
@@ -117,12 +111,13 @@ bool TlmReport::AppendTlmFrame(const FrameRecord& frame) {
 }
 
 bool TlmReport::ReplaceLastTlmFrame(const FrameRecord& previous, const FrameRecord& frame) {
-  if (fd_ < 0) return false;
+  if (!file_.IsOpen()) return false;
   char block[kTlmBlockMax];
   const std::uint64_t kept = wholeBytes_ - FormatTlmBlock(block, previous, decimalSeparator_);
-  if (::ftruncate(fd_, static_cast<off_t>(kept)) != 0 ||
-      ::lseek(fd_, static_cast<off_t>(kept), SEEK_SET) < 0) {
-    Fail(ScanError::Kind::CannotWrite, errno);
+  int error = file_.Truncate(kept);
+  if (error == 0) error = file_.Seek(kept);
+  if (error != 0) {
+    Fail(ScanError::Kind::CannotWrite, error);
     return false;
   }
   wholeBytes_ = kept;
@@ -131,20 +126,18 @@ bool TlmReport::ReplaceLastTlmFrame(const FrameRecord& previous, const FrameReco
 }
 
 bool TlmReport::Close() {
-  if (fd_ < 0) return !error_;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {  // a file system may report a failed write only here
-    Fail(ScanError::Kind::CannotWrite, errno);
+  if (!file_.IsOpen()) return !error_;
+  if (const int error = file_.Close(); error != 0) {  // a failed write may be told only here
+    Fail(ScanError::Kind::CannotWrite, error);
     return false;
   }
   return true;
 }
 
 bool TlmReport::StillAtItsName() {
-  if (fd_ < 0) return false;
+  if (!file_.IsOpen()) return false;
   int errorNumber = 0;
-  if (tolvane::StillAtItsName(fd_, path_, errorNumber)) return true;
+  if (tolvane::StillAtItsName(file_, path_, errorNumber)) return true;
   Fail(ScanError::Kind::Gone, errorNumber);
   return false;
 }
@@ -153,7 +146,7 @@ bool TlmReport::StillAtItsName() {
 // holds every frame decoded until then.
 bool TlmReport::WriteWhole(const char* data, std::size_t size) {
   std::size_t written = 0;
-  if (const int error = WriteAll(fd_, data, size, written); error != 0) {
+  if (const int error = file_.WriteAll(data, size, written); error != 0) {
     Fail(ScanError::Kind::CannotWrite, error);
     return false;
   }
@@ -164,11 +157,8 @@ bool TlmReport::WriteWhole(const char* data, std::size_t size) {
 // A write that failed part-way (a full disk, a file-size limit) may have left part of a block:
 // the report is cut back to its last whole block.
 void TlmReport::Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found) {
-  if (fd_ >= 0) {
-    if (kind == ScanError::Kind::CannotWrite) CutBackTo(fd_, wholeBytes_);
-    ::close(fd_);
-  }
-  fd_ = -1;
+  if (file_.IsOpen() && kind == ScanError::Kind::CannotWrite) CutBackTo(file_, wholeBytes_);
+  file_.Close();
   if (!error_) {
     error_ = ScanError{ScanError::File::Report, kind, path_, errorNumber, frames_, found};
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/frame_record.h"
+#include "platform/file_access.h"
 #include "scan_error.h"
 
 namespace tolvane {
@@ -62,7 +63,7 @@ class TlmReport {
   // Closes the file; false when the last bytes could not be written.
   bool Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   // Whether the report still stands at its name. A report deleted or replaced meanwhile (by the
   // user, or by another program) is closed, and Error() says so: it is not written further.
@@ -80,7 +81,7 @@ class TlmReport {
   void Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found = {});
 
   char decimalSeparator_;
-  int fd_ = -1;
+  platform::File file_;
   std::string path_;
   std::size_t frames_ = 0;
   std::uint64_t wholeBytes_ = 0;  // the header's and every whole block's bytes

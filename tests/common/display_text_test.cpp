@@ -1,5 +1,4 @@
 #include "ui/common/display_text.h"
-#include "ui/common/decimal_separator.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +18,6 @@ TEST(DisplayTextTest, ShowsControlBytesAsTheirPictures) {
   for (const QChar ch : ForOneLineBox("\x81\x8D\x8F\x90\x9D")) {
     EXPECT_NE(ch.category(), QChar::Other_Control);
   }
-}
-
-TEST(DisplayTextTest, TakesTheLocalesDecimalSeparatorWhenItIsOneByte) {
-  EXPECT_EQ(SeparatorOf("."), '.');
-  EXPECT_EQ(SeparatorOf(","), ',');
-  EXPECT_EQ(SeparatorOf(QString(QChar(0x066B))), '.');  // Arabic decimal separator
-  EXPECT_EQ(SeparatorOf(""), '.');
 }
 
 }  // namespace

@@ -35,17 +35,22 @@ class CsvPipelineTest : public ::testing::Test {
   CsvPipelineTest() {
     ::pipe(ends_);
     ::fcntl(ends_[1], F_SETPIPE_SZ, 4096);  // a slow file: the writing side runs far ahead
+    writeEnd_ = platform::File::Adopt(ends_[1]);
   }
   ~CsvPipelineTest() override {
     if (ends_[0] >= 0) ::close(ends_[0]);
-    if (ends_[1] >= 0) ::close(ends_[1]);
   }
   void CloseEnd(int end) {
-    ::close(ends_[end]);
+    if (end == 1) {
+      writeEnd_.Close();
+    } else {
+      ::close(ends_[end]);
+    }
     ends_[end] = -1;
   }
 
   int ends_[2] = {-1, -1};
+  platform::File writeEnd_;
 };
 
 // Many chunks, formatted by turns on two threads, still reach the file once each, whole and in
@@ -59,7 +64,7 @@ TEST_F(CsvPipelineTest, RowsReachASlowFileWholeAndInOrder) {
   });
   constexpr std::size_t kFrames = 30000;
   {
-    CsvPipeline pipeline(ends_[1]);
+    CsvPipeline pipeline(writeEnd_);
     for (std::size_t number = 1; number <= kFrames; ++number)
       ASSERT_TRUE(pipeline.Add(NumberedFrame(number)));
     EXPECT_EQ(pipeline.Finish(), 0);
@@ -81,7 +86,7 @@ TEST_F(CsvPipelineTest, RowsReachASlowFileWholeAndInOrder) {
 TEST_F(CsvPipelineTest, WriteFailureStopsTheRowsAndIsReported) {
   const auto signalBefore = ::signal(SIGPIPE, SIG_IGN);
   CloseEnd(0);
-  CsvPipeline pipeline(ends_[1]);
+  CsvPipeline pipeline(writeEnd_);
   bool added = true;
   for (std::size_t number = 1; number <= 100000 && added; ++number)
     added = pipeline.Add(NumberedFrame(number));

@@ -48,10 +48,10 @@
 #include "season/season_window.h"
 #include "tab_chain.h"
 #include "top_row.h"
-#include "ui/common/decimal_separator.h"
+#include "platform/user_locale.h"
 #include "ui/common/display_text.h"
 #include "ui/common/form_style.h"
-#include "ui/common/limits_message.h"
+#include "wording/limits_message.h"
 #include "ui/common/program_identity.h"
 #include "user_limits.h"
 
@@ -124,7 +124,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       seasonWork_(this),
       limits_(new UserLimits(this)),
       document_(new LogDocument(this)),
-      separator_(SystemDecimalSeparator()) {
+      separator_(platform::UserDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -11,7 +11,7 @@
 #include "scan/csv_rows.h"
 #include "scan/limits_file.h"
 #include "ui/common/display_text.h"
-#include "ui/common/limits_message.h"
+#include "wording/limits_message.h"
 #include "user_limits.h"
 
 namespace tolvane {

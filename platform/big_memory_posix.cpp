@@ -1,11 +1,11 @@
-#include "huge_pages.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-namespace tolvane {
+#include "big_memory.h"
+
+namespace tolvane::platform {
 
 namespace {
 
@@ -74,4 +74,4 @@ void UnmapPages(void* memory, std::size_t bytes) {
   ::munmap(memory, bytes);
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::platform
