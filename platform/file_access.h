@@ -29,6 +29,7 @@ struct FileStatus {
   std::uint64_t size = 0;  // a regular file's; 0 for others
   FileId id;
   std::uint64_t links = 1;  // the names the file has
+  bool deleted = false;     // deleted, its name kept until no one has it open (Windows)
 };
 
 // An open file; closed when it goes out of scope. Move-only.

@@ -53,6 +53,11 @@ int StatusOfHandle(HANDLE handle, FileStatus& status) {
   if (status.type == FileType::Regular) status.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
   status.id = {info.dwVolumeSerialNumber, Join(info.nFileIndexHigh, info.nFileIndexLow)};
   status.links = info.nNumberOfLinks;
+  // A file deleted while open keeps its name until its last handle closes.
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    status.deleted = standard.DeletePending != FALSE;
+  }
   return 0;
 }
 
@@ -117,7 +122,8 @@ std::int64_t File::Read(char* into, std::size_t size, int& error) {
   if (ReadFile(HandleOf(*this), into, wanted, &got, nullptr)) return got;
   const DWORD code = GetLastError();
   if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;  // the writer has left
-  error = ErrnoOf(code);
+  FileStatus status;
+  error = Status(status) == 0 && status.type == FileType::Folder ? EISDIR : ErrnoOf(code);
   return -1;
 }
 
@@ -258,8 +264,8 @@ int CreateTemporaryBeside(const std::string& path, File& file, std::string& temp
   temporaryPath.clear();
   return UnderFreshName(path, temporaryPath, [&file](const std::string& name) {
     const HANDLE handle =
-        CreateFileW(WideText(name).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
-                    kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(WideText(name).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoOf(code);
@@ -274,30 +280,27 @@ int NameTemporary(File& /*file*/, const std::string& /*path*/, std::string& /*te
 }
 
 // Windows will not replace a file that is open, so the file held at the name is let go just
-// before the temporary file takes its name: through its own handle while it is open.
+// before the temporary file takes its name. An open temporary is then opened anew at its new
+// name, at the same position and locked, and the old handle let go: a handle outlives a rename
+// on Windows, but Wine forgets its volume, and with it the file's identity.
 int PutAtName(File& file, std::string& temporaryPath, const std::string& path, File& heldAtPath) {
   heldAtPath.Close();
-  const std::wstring target = WideText(path);
-  if (!file.IsOpen()) {
-    if (!MoveFileExW(WideText(temporaryPath).c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return ErrnoOf(GetLastError());
-    }
-    temporaryPath.clear();
-    return 0;
-  }
-  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-  std::copy(target.begin(), target.end(), rename->FileName);
-  if (!SetFileInformationByHandle(HandleOf(file), FileRenameInfo, rename,
-                                  static_cast<DWORD>(buffer.size()))) {
+  if (!MoveFileExW(WideText(temporaryPath).c_str(), WideText(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return ErrnoOf(GetLastError());
   }
   temporaryPath.clear();
-  return 0;
+  if (!file.IsOpen()) return 0;
+  LARGE_INTEGER position{};
+  SetFilePointerEx(HandleOf(file), LARGE_INTEGER{}, &position, FILE_CURRENT);
+  File moved;
+  if (const int error = moved.OpenForWriting(path, false); error != 0) return error;
+  if (const int error = moved.Seek(static_cast<std::uint64_t>(position.QuadPart)); error != 0) {
+    return error;
+  }
+  file.Close();
+  file = std::move(moved);
+  return file.TryLock();
 }
 
 std::filesystem::path NativePath(const std::string& utf8) {

@@ -70,12 +70,16 @@ bool StillAtItsName(const platform::File& file, const std::string& path, int& er
   FileStatus open;
   FileStatus named;
   errorNumber = 0;
+  if (file.Status(open) == 0 && open.deleted) {
+    errorNumber = ENOENT;
+    return false;
+  }
   if (const int error = platform::PathStatus(path, named, false); error != 0) {
     if (error != ENOENT && error != ENOTDIR) return true;  // out of sight, not known to be gone
     errorNumber = ENOENT;
     return false;
   }
-  return file.Status(open) == 0 && open.id == named.id;
+  return open.id == named.id;
 }
 
 }  // namespace tolvane

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra locales
   dpkg-dev file lintian desktop-file-utils appstream man-db groff
   python3 python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
 )
 
 # The report's values are written with the user's decimal separator: the tests write them in a

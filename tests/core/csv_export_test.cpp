@@ -1,11 +1,13 @@
 #include "scan/csv_export.h"
 #include "scan/csv_rows.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <bit>
 #include <cerrno>
@@ -22,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "child_process.h"
+#endif
 #include "scan/log_scan.h"
 #include "test_files.h"
 #include "worked_frame.h"
@@ -419,6 +423,7 @@ TEST_F(CsvExportTest, CompletedExportReplacesAnEarlierFile) {
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"pass.csv"}));
 }
 
+#ifndef _WIN32
 // Makes writes beyond `bytes` fail with EFBIG for as long as it lives.
 class FileSizeLimit {
  public:
@@ -438,7 +443,9 @@ class FileSizeLimit {
   rlimit before_{};
   void (*signalBefore_)(int);
 };
+#endif
 
+#ifndef _WIN32
 // However an export fails or is cancelled, an earlier file of that name stays as it was and no
 // temporary file is left.
 TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
@@ -508,7 +515,9 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
     EXPECT_EQ(ReadBytes(logPath_), logBytes);
   }
 }
+#endif
 
+#ifndef _WIN32
 // A CSV file kept up to date that cannot be written further (a full disk, a file-size limit)
 // ends with its last whole row, wherever the write stopped, even inside a character; the writer
 // tells how many rows it holds.
@@ -551,10 +560,15 @@ TEST_F(CsvExportTest, ACsvInPlaceCutShortEndsWithItsLastWholeRow) {
     EXPECT_EQ(ReadBytes(csvPath_), whole.substr(0, ends[c.rowsKept]));
   }
 }
+#endif
 
 // A CSV file kept up to date is held: a second writer leaves it to the first. One deleted or
 // replaced meanwhile is no longer written, and the writer says so.
 TEST_F(CsvExportTest, ACsvInPlaceIsHeldAndNotWrittenOnceGoneFromItsName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "another file cannot take the name of a file open on Windows, and Wine keeps "
+                  "the name of a file deleted while open until it is closed";
+#endif
   {
     CsvWriter first;
     ASSERT_TRUE(first.Begin(csvPath_, logPath_));
@@ -597,6 +611,7 @@ TEST_F(CsvExportTest, ACsvInPlaceIsHeldAndNotWrittenOnceGoneFromItsName) {
   }
 }
 
+#ifndef _WIN32
 // Even an export whose process is killed leaves no temporary file behind, where the file system
 // has files without a name.
 TEST_F(CsvExportTest, AKilledExportLeavesNoTemporaryFile) {
@@ -617,6 +632,7 @@ TEST_F(CsvExportTest, AKilledExportLeavesNoTemporaryFile) {
   EXPECT_EQ(FolderNames(), namesBefore);
   EXPECT_EQ(ReadBytes(csvPath_), "earlier");
 }
+#endif
 
 // Any CSV name that fits a file name gets its file: the temporary file's name is made to fit too.
 TEST_F(CsvExportTest, CsvNamesAsLongAsAFileNameMayBe) {
@@ -637,6 +653,7 @@ TEST_F(CsvExportTest, CsvNamesAsLongAsAFileNameMayBe) {
   }
 }
 
+#ifndef _WIN32
 // The CSV's name is treated as the report's: a link, a pipe, a device or a folder there is left
 // as it is, and the user is told what was found.
 TEST_F(CsvExportTest, OnlyAPlainFileAtTheCsvsNameIsReplaced) {
@@ -673,7 +690,9 @@ TEST_F(CsvExportTest, OnlyAPlainFileAtTheCsvsNameIsReplaced) {
     EXPECT_FALSE(std::filesystem::exists(linkTarget));
   }
 }
+#endif
 
+#ifndef _WIN32
 // A CSV file the user may not write is refused as the system says; one the user may write is
 // replaced by a file of the same permissions.
 TEST_F(CsvExportTest, TheCsvsPermissionsAreKept) {
@@ -704,6 +723,7 @@ TEST_F(CsvExportTest, TheCsvsPermissionsAreKept) {
                         "600: failure 0 errno 0, 600 new\n"
                         "640: failure 0 errno 0, 640 new\n");
 }
+#endif
 
 TEST_F(CsvExportTest, RefusesTheLogByAnotherPath) {
   store_.Append(DecodeFrame(kWorkedFrame));
@@ -740,6 +760,13 @@ TEST(CsvRowFormatterTest, LongestRowsFitTheirRoom) {
         << "raw byte " << int(rawByte);
   }
 }
+
+#ifdef _WIN32
+TEST(CsvExportOnWindows, SystemSpecificCasesAreLeftToPosix) {
+  GTEST_SKIP() << "file-size limits and killing in a forked child, links and pipes at the CSV's "
+                  "name, POSIX permissions: POSIX only";
+}
+#endif
 
 }  // namespace
 }  // namespace tolvane

@@ -1,9 +1,11 @@
 #include "scan/csv_pipeline.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -15,12 +17,13 @@ namespace tolvane {
 namespace {
 
 // A frame whose Solar Charge field carries `number` % 1000.
-FrameRecord NumberedFrame(std::size_t number) {
+[[maybe_unused]] FrameRecord NumberedFrame(std::size_t number) {
   char solar[8];
   std::snprintf(solar, sizeof solar, "%03u", static_cast<unsigned>(number % 1000));
   return DecodeFrame(solar + std::string("12312520212223242526X35A"));
 }
 
+#ifndef _WIN32
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
@@ -53,6 +56,9 @@ class CsvPipelineTest : public ::testing::Test {
   platform::File writeEnd_;
 };
 
+#endif
+
+#ifndef _WIN32
 // Many chunks, formatted by turns on two threads, still reach the file once each, whole and in
 // frame order after the header.
 TEST_F(CsvPipelineTest, RowsReachASlowFileWholeAndInOrder) {
@@ -82,7 +88,9 @@ TEST_F(CsvPipelineTest, RowsReachASlowFileWholeAndInOrder) {
     ASSERT_EQ(line.substr(0, numberTimeAndValue.size()), numberTimeAndValue) << "line " << number;
   }
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(CsvPipelineTest, WriteFailureStopsTheRowsAndIsReported) {
   const auto signalBefore = ::signal(SIGPIPE, SIG_IGN);
   CloseEnd(0);
@@ -95,6 +103,13 @@ TEST_F(CsvPipelineTest, WriteFailureStopsTheRowsAndIsReported) {
   EXPECT_EQ(pipeline.Finish(), EPIPE);
   ::signal(SIGPIPE, signalBefore);
 }
+#endif
+
+#ifdef _WIN32
+TEST(CsvPipelineTest, SystemSpecificCasesAreLeftToPosix) {
+  GTEST_SKIP() << "the slow file is a POSIX pipe with a small buffer: POSIX only";
+}
+#endif
 
 }  // namespace
 }  // namespace tolvane

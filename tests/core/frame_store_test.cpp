@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "child_process.h"
+#endif
 #include "model/frame_time.h"
 #include "model/frame_views.h"
 #include "model/text_forms.h"
@@ -107,12 +109,13 @@ TEST(FrameStoreTest, AFittedStoreKeepsItsFramesInTheirBytesAndStillGrows) {
   }
 }
 
-void AppendChunks(FrameStore& store, std::size_t chunks) {
+[[maybe_unused]] void AppendChunks(FrameStore& store, std::size_t chunks) {
   for (std::size_t i = 0; i < chunks * FrameStore::kChunkFrames; ++i) {
     store.Append(FrameWithSolarCharge(1));
   }
 }
 
+#ifndef _WIN32
 // Under a limit of address space (ulimit -v), a store holds as many frames as the memory
 // allowed holds: its chunks reserve what they hold and no more.
 TEST(FrameStoreTest, ReservesNoMoreAddressSpaceThanItsChunksHold) {
@@ -127,6 +130,7 @@ TEST(FrameStoreTest, ReservesNoMoreAddressSpaceThanItsChunksHold) {
   constexpr std::size_t kThreadStack = std::size_t{8} << 20;
   EXPECT_LE(AddressSpaceBytes() - before, kChunks * FrameStore::kChunkBytes + kThreadStack);
 }
+#endif
 
 TEST(FrameStoreTest, ClearForgetsEveryFrame) {
   FrameStore store;
@@ -223,6 +227,12 @@ TEST(FrameViewsTest, TimeKeysAreTheLatestTimeUpToEachFrame) {
   EXPECT_EQ(store->TimedFrameCount(), 5u);
   EXPECT_EQ(FrameKeys::Times(store, dated)[7] - kDay, five);
 }
+
+#ifdef _WIN32
+TEST(FrameStoreTest, SystemSpecificCasesAreLeftToPosix) {
+  GTEST_SKIP() << "the address space is read from /proc: Linux only";
+}
+#endif
 
 }  // namespace
 }  // namespace tolvane

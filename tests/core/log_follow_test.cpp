@@ -360,6 +360,10 @@ TEST_F(LogFollowTest, AReportThatCannotBeWrittenIsToldOnceAndTheFramesStillTaken
 // A report deleted or replaced while it is followed is no longer this reader's: it is told once,
 // naming it, and not written further, while the frames are still taken.
 TEST_F(LogFollowTest, AReportDeletedOrReplacedIsToldOnceAndNoLongerWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "another file cannot take the name of a file open on Windows, and Wine keeps "
+                  "the name of a file deleted while open until it is closed";
+#endif
   const struct {
     const char* what;
     std::function<void()> act;

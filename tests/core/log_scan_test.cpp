@@ -1,12 +1,14 @@
 #include "scan/log_scan.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -19,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include "child_process.h"
+#endif
 #include "scan/tlm_report.h"
 #include "scan_error_print.h"
 #include "test_files.h"
@@ -59,7 +63,8 @@ std::string ExpectedReport(const std::vector<std::string>& frameTexts) {
 
 // The number of frames whose blocks `report` holds when it is the header and whole blocks of
 // the first frames of `frameTexts`, else -1.
-int WholeBlocks(const std::string& report, const std::vector<std::string>& frameTexts) {
+[[maybe_unused]] int WholeBlocks(const std::string& report,
+                                 const std::vector<std::string>& frameTexts) {
   if (report.rfind(TlmHeader(), 0) != 0) return -1;
   std::size_t at = TlmHeader().size();
   int blocks = 0;
@@ -94,8 +99,9 @@ std::string Describe(const ScanResult& result) {
   return out.str();
 }
 
-ScanResult Expected(ScanResult::Outcome outcome, std::size_t frames,
-                    std::optional<ScanError> logError, std::optional<ScanError> reportError) {
+[[maybe_unused]] ScanResult Expected(ScanResult::Outcome outcome, std::size_t frames,
+                                     std::optional<ScanError> logError,
+                                     std::optional<ScanError> reportError) {
   ScanResult result;
   result.outcome = outcome;
   result.frameCount = frames;
@@ -104,7 +110,7 @@ ScanResult Expected(ScanResult::Outcome outcome, std::size_t frames,
   return result;
 }
 
-bool ThreadsStart() {
+[[maybe_unused]] bool ThreadsStart() {
   try {
     std::thread([] {}).join();
     return true;
@@ -168,6 +174,7 @@ class LogScanTest : public ::testing::Test {
     return ScanLog(log, store_, options);
   }
 
+#ifndef _WIN32
   // A scan in a child process, whose limits `limit` lowers first; the result in words.
   std::string ScanInChild(const std::string& log, const std::function<std::string()>& limit) {
     return InChildProcess([&] {
@@ -175,6 +182,7 @@ class LogScanTest : public ::testing::Test {
       return refused.empty() ? Describe(Scan(log)) : refused;
     });
   }
+#endif
 
   TestFolder folder_;
   FrameStore store_;
@@ -285,7 +293,7 @@ TEST_F(LogScanTest, WithTheReportOffNothingIsWritten) {
 TEST_F(LogScanTest, AnUnreadableLogChangesNothing) {
   Scan(folder_.Write("good.txt", FrameLine(kWorkedFrame)), false);
   const std::string older = folder_.Write("missing.tlm", "an older report");
-  mkdir(folder_.File("folder.txt").c_str(), 0700);
+  std::filesystem::create_directory(folder_.File("folder.txt"));
   const std::pair<const char*, int> cases[] = {{"missing.txt", ENOENT}, {"folder.txt", EISDIR}};
   for (const auto& [name, errorNumber] : cases) {
     const ScanResult result = Scan(folder_.File(name));
@@ -299,6 +307,7 @@ TEST_F(LogScanTest, AnUnreadableLogChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("folder.tlm")));
 }
 
+#ifndef _WIN32
 // A log that opens but cannot be read: the system's own file of this process's memory, whose
 // first page is never mapped.
 std::string UnreadableLog(const TestFolder& folder, const std::string& name) {
@@ -317,7 +326,9 @@ TEST_F(LogScanTest, ALogThatCannotBeReadAtAllLeavesTheOlderReport) {
   EXPECT_EQ(ReadBytes(older), "an older report");
   EXPECT_EQ(store_.FrameCount(), 1u) << "the previous log's frames stay";
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(LogScanTest, AReportNameThatIsNotAPlainFileIsLeftAsItIs) {
   const std::string log = folder_.Write("pass.txt", FrameLine(kWorkedFrame));
   const std::string report = folder_.File("pass.tlm");
@@ -369,6 +380,7 @@ TEST_F(LogScanTest, AReportNameThatIsNotAPlainFileIsLeftAsItIs) {
     pipeReader = -1;
   }
 }
+#endif
 
 TEST_F(LogScanTest, AReportThatAnotherScanWritesIsLeftToIt) {
   const std::string log = folder_.Write("pass.txt", FrameLine(kWorkedFrame));
@@ -397,6 +409,7 @@ TEST_F(LogScanTest, NeverReplacesTheLogWithItsReport) {
             (ScanError{ScanError::File::Report, ScanError::Kind::Refused, log}));
   EXPECT_EQ(ReadBytes(log), content);
 
+#ifndef _WIN32  // symbolic links need a privilege on Windows
   // The same file reached through another name.
   std::filesystem::create_symlink(log, folder_.File("alias.txt"));
   std::filesystem::rename(log, folder_.File("alias.tlm"));
@@ -405,6 +418,7 @@ TEST_F(LogScanTest, NeverReplacesTheLogWithItsReport) {
       Scan(folder_.File("alias.txt")).reportError,
       (ScanError{ScanError::File::Report, ScanError::Kind::Refused, folder_.File("alias.tlm")}));
   EXPECT_EQ(ReadBytes(folder_.File("alias.tlm")), content);
+#endif
 }
 
 TEST_F(LogScanTest, CancelKeepsTheFramesSoFarAndAValidReport) {
@@ -454,6 +468,7 @@ TEST_F(LogScanTest, StreamLogHandsOnTheFramesScanLogKeepsAndWritesTheSameReport)
   EXPECT_TRUE(SameBytes(ExpectedReport(texts), keptReport));
 }
 
+#ifndef _WIN32
 // A named pipe is read as its writer gives the log, however the writes cut it, and its size is
 // unknown to the scan.
 TEST_F(LogScanTest, ReadsANamedPipeAsItsWriterGivesTheLog) {
@@ -481,7 +496,9 @@ TEST_F(LogScanTest, ReadsANamedPipeAsItsWriterGivesTheLog) {
   EXPECT_EQ(seenSize, 0u);
   EXPECT_TRUE(SameBytes(ExpectedReport(texts), ReadBytes(result.reportPath)));
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(LogScanTest, CancelEndsTheWaitForANamedPipeWithoutAWriter) {
   const std::string pipe = folder_.File("pass.txt");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -511,7 +528,9 @@ TEST_F(LogScanTest, CancelEndsTheWaitForANamedPipeWithoutAWriter) {
   EXPECT_EQ(seenSize, 0u) << "the size of a pipe is unknown";
   EXPECT_EQ(ReadBytes(older), "an older report");
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(LogScanTest, WithoutHelperThreadsTheScanDoesTheirWorkItself) {
   // More than two read blocks (the read-ahead thread) and two chunks of frames (the thread that
   // prepares the next chunk).
@@ -530,7 +549,9 @@ TEST_F(LogScanTest, WithoutHelperThreadsTheScanDoesTheirWorkItself) {
   EXPECT_EQ(answer, Describe(Expected(ScanResult::Outcome::Completed, texts.size(), {}, {})));
   EXPECT_TRUE(SameBytes(ExpectedReport(texts), ReadBytes(folder_.File("season.tlm"))));
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(LogScanTest, AReportCutShortByAFileSizeLimitEndsWithItsLastWholeBlock) {
   std::vector<std::string> texts;
   const std::string log = folder_.Write("pass.txt", NumberedLog(6, texts));
@@ -565,7 +586,9 @@ TEST_F(LogScanTest, AReportCutShortByAFileSizeLimitEndsWithItsLastWholeBlock) {
     EXPECT_TRUE(SameBytes(ExpectedReport(texts).substr(0, c.bytesKept), ReadBytes(report)));
   }
 }
+#endif
 
+#ifndef _WIN32
 TEST_F(LogScanTest, RunningOutOfMemoryIsToldAsSuchAndTheReportKeepsTheFramesHeld) {
   if (kUnderSanitizer) GTEST_SKIP() << "sanitizers do not let an allocation fail quietly";
   std::vector<std::string> texts;
@@ -609,6 +632,14 @@ TEST_F(LogScanTest, RunningOutOfMemoryIsToldAsSuchAndTheReportKeepsTheFramesHeld
     }
   }
 }
+#endif
+
+#ifdef _WIN32
+TEST(LogScanOnWindows, SystemSpecificCasesAreLeftToPosix) {
+  GTEST_SKIP() << "named pipes, sockets and symbolic links made by the test, /proc, file-size and "
+                  "memory limits (rlimits) in a forked child: POSIX only";
+}
+#endif
 
 }  // namespace
 }  // namespace tolvane

@@ -6,6 +6,12 @@
 #include "platform/file_access.h"
 #include "platform/user_locale.h"
 #include "scan/beside_log.h"
+#include "scan/csv_export.h"
+#include "scan/csv_rows.h"
+#include "scan/log_scan.h"
+#include "scan/tlm_report.h"
+#include "test_files.h"
+#include "worked_frame.h"
 
 namespace tolvane {
 namespace {
@@ -42,6 +48,28 @@ TEST(PlatformTest, NamesTheFilesBesideALogOnThisSystem) {
   for (const auto& c : cases) {
     EXPECT_EQ(PathBesideLog(c.log, ".tlm"), c.report) << c.log;
   }
+}
+
+// Folder names with dots, spaces and letters outside any 8-bit code page: the log is read, its
+// report and CSV land beside it and an earlier CSV is replaced, on every system.
+TEST(PlatformTest, ALogInAFolderOfAnyNameGetsItsReportAndCsvBesideIt) {
+  const TestFolder folder;
+  const std::string inner = folder.File("v1.2 Gr\xC3\xBC\xC3\x9F\x65 \xE2\x9C\x93");
+  std::filesystem::create_directory(platform::NativePath(inner));
+  const std::string log = inner + "/pass1.day2.txt";
+  std::ofstream(platform::NativePath(log), std::ios::binary)
+      << "AOS\r\n14:12:24 telemetry data:" << kWorkedFrame << "\r\n";
+  std::ofstream(platform::NativePath(inner + "/pass1.csv"), std::ios::binary) << "earlier";
+
+  FrameStore store;
+  const ScanResult result = ScanLog(log, store, ScanOptions{});
+  EXPECT_EQ(result.frameCount, 1u);
+  EXPECT_EQ(result.reportPath, inner + "/pass1.tlm");
+  EXPECT_EQ(ReadBytes(result.reportPath).substr(0, TlmHeader().size()), TlmHeader());
+
+  const CsvResult csv = ExportCsv(store, CsvPath(log), log, {});
+  EXPECT_EQ(csv.outcome, CsvResult::Outcome::Completed);
+  EXPECT_EQ(ReadBytes(inner + "/pass1.csv").substr(0, CsvHeader().size()), CsvHeader());
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "scan/season.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -85,6 +87,7 @@ TEST(SeasonTest, OrderByTimeWhenEveryLogHasDatesElseByName) {
   }
 }
 
+#ifndef _WIN32
 TEST(SeasonTest, FolderGivesItsLogsAlone) {
   const TestFolder folder;
   for (const char* name : {"pass10.txt", "pass2.LOG", "Pass3.Txt", "pass2.tlm", "pass2.csv",
@@ -115,7 +118,9 @@ TEST(SeasonTest, FolderGivesItsLogsAlone) {
 
   EXPECT_EQ(ListFolderLogs(folder.File("missing")).errorNumber, ENOENT);
 }
+#endif
 
+#ifndef _WIN32
 TEST(SeasonTest, UnreadableFileIsLeftOutOfTheFolder) {
   if (::geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
   const TestFolder folder;
@@ -123,6 +128,7 @@ TEST(SeasonTest, UnreadableFileIsLeftOutOfTheFolder) {
   ::chmod(folder.Write("pass2.txt", FrameLine("", 1)).c_str(), 0);
   EXPECT_THAT(ListFolderLogs(folder.Path().string()).paths, ElementsAre(folder.File("pass1.txt")));
 }
+#endif
 
 TEST(SeasonTest, LogThatCannotBeReadHasItsErrorAndTheRestAreRead) {
   const TestFolder folder;
@@ -196,6 +202,7 @@ TEST(SeasonTest, SeasonCsvIsEachLogsCsvWithItsNameFirst) {
   EXPECT_THAT(written, ::testing::HasSubstr("\r\n\"pass, 2.txt\",1,2026-11-28T08:00:00,"));
 }
 
+#ifndef _WIN32
 TEST(SeasonTest, CancelEndsTheWholeSeason) {
   // A pipe whose writer never writes keeps its scan waiting until the cancel reaches it.
   const TestFolder folder;
@@ -214,6 +221,13 @@ TEST(SeasonTest, CancelEndsTheWholeSeason) {
   }
   ::close(writer);
 }
+#endif
+
+#ifdef _WIN32
+TEST(SeasonTest, SystemSpecificCasesAreLeftToPosix) {
+  GTEST_SKIP() << "pipes, sockets and permissions made by the test: POSIX only";
+}
+#endif
 
 }  // namespace
 }  // namespace tolvane

@@ -1,7 +1,9 @@
 #include "model/windows1252.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <set>
 #include <string>
@@ -67,6 +69,7 @@ TEST(Windows1252Test, ControlBytesAsTheirPictures) {
   }
 }
 
+#ifndef _WIN32
 // Against the system's own converter for every byte it defines; the five bytes it leaves
 // undefined are checked above. No two bytes give the same character.
 TEST(Windows1252Test, AgreesWithTheSystemConverter) {
@@ -91,6 +94,13 @@ TEST(Windows1252Test, AgreesWithTheSystemConverter) {
   ::iconv_close(converter);
   EXPECT_EQ(characters.size(), 256u);
 }
+#endif
+
+#ifdef _WIN32
+TEST(Windows1252Test, SystemSpecificCasesAreLeftToPosix) {
+  GTEST_SKIP() << "the system converter is the C library's iconv: POSIX only";
+}
+#endif
 
 }  // namespace
 }  // namespace tolvane
