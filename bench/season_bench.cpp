@@ -19,7 +19,9 @@
 
 #include "bench_support.h"
 #include "form1.h"
+#include "season/season_trend.h"
 #include "season/season_window.h"
+#include "season_document.h"
 
 namespace {
 
@@ -75,13 +77,14 @@ int main(int argc, char** argv) {
     opens.push_back(SecondsOf([&] {
       window.OpenSeason(paths);
       auto* season = window.findChild<tolvane::SeasonWindow*>();
-      season->Plot().replot(QCustomPlot::rpImmediateRefresh);
+      season->Trend().Plot().replot(QCustomPlot::rpImmediateRefresh);
       QCoreApplication::processEvents();
     }));
     auto* season = window.findChild<tolvane::SeasonWindow*>();
     heldBytes = ResidentBytes() - before;
     frames = 0;
-    for (const tolvane::SeasonLog& log : season->Logs()) frames += log.frames->FrameCount();
+    for (const tolvane::SeasonLog& log : season->Document().Logs())
+      frames += log.frames->FrameCount();
     delete season;
   }
   const double count = Median(counts);

@@ -11,6 +11,7 @@
 
 #include "command_line_log.h"
 #include "season/season_window.h"
+#include "season_document.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -157,7 +158,7 @@ TEST_F(LogDropTest, SeveralFilesDroppedAtOnceOpenAsASeason) {
   const QString second = WriteLog("pass9.txt", NumberedLog(4));
   ASSERT_TRUE(DropUrls({FileUrl(first), FileUrl(second)}));
   ASSERT_EVENTUALLY(window_.findChild<SeasonWindow*>() != nullptr);
-  const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Logs();
+  const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Document().Logs();
   ASSERT_EQ(logs.size(), 2u);
   EXPECT_EQ(QString::fromStdString(logs[0].path), second);
   EXPECT_TRUE(scannedLogs_.empty());  // the main window's log is left as it was

@@ -13,18 +13,14 @@
 #include "chart_mouse.h"
 #include "log_document.h"
 #include "log_follower.h"
-#include "season/season_watch.h"
+#include "season/season_trend.h"
+#include "season_document.h"
+#include "season_watch.h"
+#include "user_limits.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
 namespace {
-
-// A frame line at `time` (none when empty) whose Solar Charge reads `solar`.
-std::string SolarLine(const std::string& time, int solar) {
-  FrameFields fields;
-  fields.solarCharge = solar;
-  return (time.empty() ? "" : time + " ") + "telemetry data:" + FrameText(fields) + "\r\n";
-}
 
 class SeasonWindowTest : public WindowTest {
  protected:
@@ -69,13 +65,13 @@ class SeasonWindowTest : public WindowTest {
            << "the column reads " << Column(season, column).join(", ").toStdString();
   }
   static bool FollowingBecomes(const SeasonWindow& season, std::size_t log) {
-    return QTest::qWaitFor([&] { return season.FollowedLog() == log; });
+    return QTest::qWaitFor([&] { return season.Document().FollowedLog() == log; });
   }
 
   // The log and frame at the right end of the trend.
   static std::optional<SeasonFrame> LastFrameDrawn(const SeasonWindow& season) {
-    const QRect area = season.Plot().axisRect()->rect();
-    return season.FrameAt(QPointF(area.right() - 1, area.center().y()));
+    const QRect area = season.Trend().Plot().axisRect()->rect();
+    return season.Trend().FrameAt(QPointF(area.right() - 1, area.center().y()));
   }
 
   // The table's texts of `column`, row by row as shown.
@@ -96,38 +92,40 @@ TEST_F(SeasonWindowTest, TableRowsPerLogWithTheChosenChannelAndLimitCounts) {
   ScriptedDialogs dialogs(script_);
   SeasonWindow season(ReadSeason(Paths({"pass2.txt", "pass10.txt", "missing.txt"}), {}), dialogs,
                       '.', nullptr);
+  UserLimits userLimits;
+  season.Document().WatchLimits(userLimits);
 
-  EXPECT_EQ(Column(season, SeasonWindow::kLog),
+  EXPECT_EQ(Column(season, SeasonTableModel::kLog),
             QStringList({"pass10.txt", "pass2.txt", "missing.txt"}));
-  EXPECT_EQ(Column(season, SeasonWindow::kFrames), QStringList({"2", "3", ""}));
-  EXPECT_EQ(Column(season, SeasonWindow::kFirstTime),
+  EXPECT_EQ(Column(season, SeasonTableModel::kFrames), QStringList({"2", "3", ""}));
+  EXPECT_EQ(Column(season, SeasonTableModel::kFirstTime),
             QStringList({"2026-11-28T08:00:00", "2026-11-29T08:00:00", ""}));
-  EXPECT_EQ(Column(season, SeasonWindow::kMin), QStringList({"50", "20", ""}));
-  EXPECT_EQ(Column(season, SeasonWindow::kMean), QStringList({"100", "123.3333", ""}));
-  EXPECT_EQ(Column(season, SeasonWindow::kMax), QStringList({"150", "250", ""}));
-  EXPECT_TRUE(Column(season, SeasonWindow::kNote)[2].startsWith("Cannot read the log"));
-  EXPECT_EQ(season.TableModel().headerData(SeasonWindow::kMin, Qt::Horizontal).toString(),
+  EXPECT_EQ(Column(season, SeasonTableModel::kMin), QStringList({"50", "20", ""}));
+  EXPECT_EQ(Column(season, SeasonTableModel::kMean), QStringList({"100", "123.3333", ""}));
+  EXPECT_EQ(Column(season, SeasonTableModel::kMax), QStringList({"150", "250", ""}));
+  EXPECT_TRUE(Column(season, SeasonTableModel::kNote)[2].startsWith("Cannot read the log"));
+  EXPECT_EQ(season.TableModel().headerData(SeasonTableModel::kMin, Qt::Horizontal).toString(),
             "Min [mA]");
-  EXPECT_TRUE(season.Table().isColumnHidden(SeasonWindow::kRed));
+  EXPECT_TRUE(season.Table().isColumnHidden(SeasonTableModel::kRed));
 
   Limits limits{};
   limits[0][Bound::RedHigh] = 200.0f;
   limits[0][Bound::YellowLow] = 60.0f;
-  season.SetLimits(limits);
-  EXPECT_FALSE(season.Table().isColumnHidden(SeasonWindow::kRed));
-  EXPECT_EQ(Column(season, SeasonWindow::kRed), QStringList({"0", "1", ""}));
-  EXPECT_EQ(Column(season, SeasonWindow::kYellow), QStringList({"1", "1", ""}));
+  userLimits.Set(limits);
+  EXPECT_FALSE(season.Table().isColumnHidden(SeasonTableModel::kRed));
+  EXPECT_EQ(Column(season, SeasonTableModel::kRed), QStringList({"0", "1", ""}));
+  EXPECT_EQ(Column(season, SeasonTableModel::kYellow), QStringList({"1", "1", ""}));
 
   season.ChooseChannel(1);
-  EXPECT_EQ(season.TableModel().headerData(SeasonWindow::kMin, Qt::Horizontal).toString(),
+  EXPECT_EQ(season.TableModel().headerData(SeasonTableModel::kMin, Qt::Horizontal).toString(),
             "Min [V]");
-  EXPECT_EQ(Column(season, SeasonWindow::kMin), QStringList({"12.3", "12.3", ""}));
-  EXPECT_EQ(Column(season, SeasonWindow::kRed), QStringList({"0", "0", ""}));
+  EXPECT_EQ(Column(season, SeasonTableModel::kMin), QStringList({"12.3", "12.3", ""}));
+  EXPECT_EQ(Column(season, SeasonTableModel::kRed), QStringList({"0", "0", ""}));
 
   // Sorted by the highest value, highest first.
   season.ChooseChannel(0);
-  season.Table().sortByColumn(SeasonWindow::kMax, Qt::DescendingOrder);
-  EXPECT_EQ(Column(season, SeasonWindow::kLog),
+  season.Table().sortByColumn(SeasonTableModel::kMax, Qt::DescendingOrder);
+  EXPECT_EQ(Column(season, SeasonTableModel::kLog),
             QStringList({"pass2.txt", "pass10.txt", "missing.txt"}));
 }
 
@@ -150,18 +148,18 @@ TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
     SeasonWindow season(ReadSeason(Paths(c.logs), {}), dialogs, '.', nullptr);
     season.resize(900, 700);
     season.show();
-    QCustomPlot& plot = season.Plot();
+    QCustomPlot& plot = season.Trend().Plot();
     plot.replot();
-    EXPECT_EQ(season.OnTimeAxis(), c.onTime);
+    EXPECT_EQ(season.Trend().OnTimeAxis(), c.onTime);
     const QRect area = plot.axisRect()->rect();
     const QPointF end(area.right() - 1, area.center().y());
-    const std::optional<SeasonFrame> last = season.FrameAt(end);
+    const std::optional<SeasonFrame> last = season.Trend().FrameAt(end);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->log, 1u);
 
     MovePointer(&plot, end.toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return season.Readout().text() == c.readoutAtLast; }))
-        << season.Readout().text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return season.Trend().Readout().text() == c.readoutAtLast; }))
+        << season.Trend().Readout().text().toStdString();
     QSignalSpy chosen(&season, &SeasonWindow::frameChosen);
     QTest::mouseClick(&plot, Qt::LeftButton, {}, end.toPoint());
     ASSERT_EQ(chosen.size(), 1);
@@ -184,7 +182,7 @@ TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
   EXPECT_NE(all.find("\r\npass1.txt,1,,10,"), std::string::npos);
   EXPECT_NE(all.find("\r\npass2.txt,1,,20,"), std::string::npos);
 
-  season.Table().sortByColumn(SeasonWindow::kMin, Qt::DescendingOrder);
+  season.Table().sortByColumn(SeasonTableModel::kMin, Qt::DescendingOrder);
   season.findChild<QAction*>("SeasonExportTable")->trigger();
   const std::string table = ReadFile(PathIn("table.csv"));
   EXPECT_EQ(table.substr(0, table.find("\r\n")),
@@ -209,7 +207,7 @@ TEST_F(SeasonWindowTest, BoundaryNamesShowWhereTheyHaveRoom) {
   SeasonWindow season(ReadSeason(Paths(names), {}), dialogs, '.', nullptr);
   season.resize(900, 700);
   season.show();
-  QCustomPlot& plot = season.Plot();
+  QCustomPlot& plot = season.Trend().Plot();
   const auto shown = [&plot] {
     QStringList texts;
     for (int i = 0; i < plot.itemCount(); ++i)
@@ -238,12 +236,12 @@ TEST_F(SeasonWindowTest, AFolderOfTenThousandLogsOpens) {
   SeasonWindow season(ReadSeason(ListFolderLogs(dir_.path().toStdString()).paths, {}), dialogs, '.',
                       nullptr);
   season.show();
-  season.Plot().replot(QCustomPlot::rpImmediateRefresh);
-  const QStringList names = Column(season, SeasonWindow::kLog);
+  season.Trend().Plot().replot(QCustomPlot::rpImmediateRefresh);
+  const QStringList names = Column(season, SeasonTableModel::kLog);
   ASSERT_EQ(names.size(), kLogs);
   EXPECT_EQ(names.front(), "pass1.txt");
   EXPECT_EQ(names.back(), "pass10000.txt");
-  EXPECT_EQ(season.Plot().plottableCount(), kLogs);
+  EXPECT_EQ(season.Trend().Plot().plottableCount(), kLogs);
 }
 
 TEST_F(SeasonWindowTest, OpenSeasonTakesAFolderOrSeveralFilesAndOneFileOpensAlone) {
@@ -258,7 +256,7 @@ TEST_F(SeasonWindowTest, OpenSeasonTakesAFolderOrSeveralFilesAndOneFileOpensAlon
   Action("MenuFileOpenSeason")->trigger();
   SeasonWindow* season = OpenedSeason();
   ASSERT_NE(season, nullptr);
-  EXPECT_EQ(Column(*season, SeasonWindow::kLog), QStringList({"pass1.txt", "pass2.txt"}));
+  EXPECT_EQ(Column(*season, SeasonTableModel::kLog), QStringList({"pass1.txt", "pass2.txt"}));
   season->close();
 
   // A click on the trend shows that log's frame in the main window.
@@ -284,28 +282,28 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
   SeasonWindow* season = OpenFolderSeason();
   ASSERT_NE(season, nullptr);
   season->resize(900, 700);
-  EXPECT_EQ(season->FollowedLog(), 1u);
+  EXPECT_EQ(season->Document().FollowedLog(), 1u);
 
   // A pass between the two joins in time order, its report written; what is no log stays out.
   ASSERT_EQ(::mkfifo(PathIn("season/pipe.txt").toLocal8Bit().constData(), 0600), 0);
   ASSERT_TRUE(QDir(PathIn("season")).mkdir("sub.log"));
   WriteLog("season/pass2.txt",
            SolarLine("2026-11-29 08:00:00", 20) + SolarLine("2026-11-29 08:00:10", 25));
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kLog,
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kLog,
                             QStringList({"pass1.txt", "pass2.txt", "pass3.txt"})));
-  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
-  EXPECT_EQ(Column(*season, SeasonWindow::kMax), QStringList({"10", "25", "30"}));
-  EXPECT_TRUE(season->OnTimeAxis());
+  EXPECT_EQ(Column(*season, SeasonTableModel::kFrames), QStringList({"1", "2", "1"}));
+  EXPECT_EQ(Column(*season, SeasonTableModel::kMax), QStringList({"10", "25", "30"}));
+  EXPECT_TRUE(season->Trend().OnTimeAxis());
   EXPECT_EQ(ReadFile(PathIn("season/pass2.tlm")), ReportOfTheWhole("season/pass2.txt"));
-  EXPECT_EQ(season->FollowedLog(), 2u);
+  EXPECT_EQ(season->Document().FollowedLog(), 2u);
 
   // Frames appended to the newest log reach its row, the trend's end and its report.
   Append("season/pass3.txt",
          SolarLine("2026-11-30 08:00:10", 90) + SolarLine("2026-11-30 08:00:20", 40));
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3"}));
-  EXPECT_EQ(Column(*season, SeasonWindow::kMax)[2], "90");
-  EXPECT_EQ(Column(*season, SeasonWindow::kLastTime)[2], "2026-11-30T08:00:20");
-  season->Plot().replot();
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kFrames, {"1", "2", "3"}));
+  EXPECT_EQ(Column(*season, SeasonTableModel::kMax)[2], "90");
+  EXPECT_EQ(Column(*season, SeasonTableModel::kLastTime)[2], "2026-11-30T08:00:20");
+  season->Trend().Plot().replot();
   const std::optional<SeasonFrame> last = LastFrameDrawn(*season);
   ASSERT_TRUE(last);
   EXPECT_EQ(last->log, 2u);
@@ -314,20 +312,20 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
 
   // A newer pass takes the following over, and a view zoomed in stays; a log without dates puts
   // the season in name order, log after log.
-  QCPAxis& keys = *season->Plot().xAxis;
+  QCPAxis& keys = *season->Trend().Plot().xAxis;
   const QCPRange zoomed(keys.range().lower, keys.range().center());
   keys.setRange(zoomed);
   WriteLog("season/pass4.txt", SolarLine("2026-12-01 08:00:00", 50));
   ASSERT_TRUE(FollowingBecomes(*season, 3));
   EXPECT_EQ(keys.range(), zoomed);
   Append("season/pass4.txt", SolarLine("2026-12-01 08:00:10", 55));
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "3", "2"}));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kFrames, {"1", "2", "3", "2"}));
   WriteLog("season/notes.txt", SolarLine("", 60));
   ASSERT_TRUE(ColumnBecomes(
-      *season, SeasonWindow::kLog,
+      *season, SeasonTableModel::kLog,
       QStringList({"notes.txt", "pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"})));
-  EXPECT_FALSE(season->OnTimeAxis());
-  EXPECT_EQ(season->FollowedLog(), 4u);
+  EXPECT_FALSE(season->Trend().OnTimeAxis());
+  EXPECT_EQ(season->Document().FollowedLog(), 4u);
   EXPECT_EQ(LastFrameDrawn(*season)->frame, 2u);
 }
 
@@ -337,10 +335,10 @@ TEST_F(SeasonWindowTest, FollowLogOffStopsFollowingAndOnTakesUpWhatCameMeanwhile
   WriteLog("season/pass2.txt", SolarLine("", 20));
   SeasonWindow* season = OpenFolderSeason();
   ASSERT_NE(season, nullptr);
-  EXPECT_EQ(season->FollowedLog(), std::nullopt);
+  EXPECT_EQ(season->Document().FollowedLog(), std::nullopt);
   QAction* follow = Action("FollowLog");
   follow->setChecked(true);
-  EXPECT_EQ(season->FollowedLog(), 1u);
+  EXPECT_EQ(season->Document().FollowedLog(), 1u);
 
   // Off: neither the folder nor the newest log is read, whatever their clocks ask.
   follow->setChecked(false);
@@ -351,26 +349,26 @@ TEST_F(SeasonWindowTest, FollowLogOffStopsFollowingAndOnTakesUpWhatCameMeanwhile
     watch->LookNow();
     season->findChild<LogDocument*>()->Follower().ReadNow();
   }
-  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "1"}));
+  EXPECT_EQ(Column(*season, SeasonTableModel::kFrames), QStringList({"1", "1"}));
 
   // On again: the frames added and the log that came meanwhile are taken in.
   follow->setChecked(true);
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, QStringList({"1", "2", "2"})));
-  EXPECT_EQ(season->FollowedLog(), 2u);
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kFrames, QStringList({"1", "2", "2"})));
+  EXPECT_EQ(season->Document().FollowedLog(), 2u);
 
   // The newest log written anew, shorter: read again from its start, and followed on.
   WriteLog("season/pass3.txt", SolarLine("", 3));
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kMax, {"10", "21", "3"}));
-  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "1"}));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kMax, {"10", "21", "3"}));
+  EXPECT_EQ(Column(*season, SeasonTableModel::kFrames), QStringList({"1", "2", "1"}));
   ASSERT_TRUE(FollowingBecomes(*season, 2));
   Append("season/pass3.txt", SolarLine("", 4));
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonWindow::kFrames, {"1", "2", "2"}));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kFrames, {"1", "2", "2"}));
 
   // The folder removed: told, and the season stays.
   ASSERT_TRUE(QDir(PathIn("season")).removeRecursively());
   ASSERT_TRUE(QTest::qWaitFor(
       [season] { return season->FollowNote().text().startsWith("Cannot read the folder"); }));
-  EXPECT_EQ(Column(*season, SeasonWindow::kFrames), QStringList({"1", "2", "2"}));
+  EXPECT_EQ(Column(*season, SeasonTableModel::kFrames), QStringList({"1", "2", "2"}));
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ std::string ChatterLine(std::size_t number) {
   return "2026-12-01 10:00:00 rx: signal -" + std::to_string(100 + number % 20) + " dBm\r\n";
 }
 
+std::string SolarLine(const std::string& time, int solar) {
+  FrameFields fields;
+  fields.solarCharge = solar;
+  return (time.empty() ? "" : time + " ") + "telemetry data:" + FrameText(fields) + "\r\n";
+}
+
 FrameFields NumberedFrame(std::size_t k) {
   FrameFields fields;
   fields.solarCharge = static_cast<int>(k % 1000);

@@ -28,6 +28,9 @@ std::string FrameText(const FrameFields& fields);
 std::string FrameLine(const FrameFields& fields);
 std::string ChatterLine(std::size_t number);
 
+// A frame line at `time` (none when empty) whose Solar Charge reads `solar`.
+std::string SolarLine(const std::string& time, int solar);
+
 // Frame k (from 1) of a generated log: its fields vary with k so that frames tell apart.
 FrameFields NumberedFrame(std::size_t k);
 

@@ -46,6 +46,7 @@
 #include "scan/season.h"
 #include "scan_messages.h"
 #include "season/season_window.h"
+#include "season_document.h"
 #include "tab_chain.h"
 #include "top_row.h"
 #include "platform/user_locale.h"
@@ -526,18 +527,16 @@ void Form1::OpenSeason(const std::vector<std::string>& paths) {
   }
   auto* window = new SeasonWindow(std::move(job->season), *dialogs_, separator_, this);
   connect(window, &SeasonWindow::frameChosen, this, &Form1::ShowSeasonFrame);
+  SeasonDocument& season = window->Document();
   // A season of a folder takes in the folder's new logs while Follow Log is on; a season of
   // files given one by one follows its newest log alone.
-  if (paths.size() == 1) window->WatchFolder(paths.front());
-  window->SetWriteReport(writeTlmFile_->isChecked());
-  window->SetFollowing(followLog_->isChecked());
-  connect(writeTlmFile_, &QAction::toggled, window, &SeasonWindow::SetWriteReport);
-  connect(followLog_, &QAction::toggled, window, &SeasonWindow::SetFollowing);
-  window->SetLimits(limits_->Current());
-  connect(limits_, &UserLimits::changed, window,
-          [this, window] { window->SetLimits(limits_->Current()); });
+  if (paths.size() == 1) season.WatchFolder(paths.front());
+  season.SetWriteReport(writeTlmFile_->isChecked());
+  season.SetFollowing(followLog_->isChecked());
+  connect(writeTlmFile_, &QAction::toggled, &season, &SeasonDocument::SetWriteReport);
+  connect(followLog_, &QAction::toggled, &season, &SeasonDocument::SetFollowing);
+  season.WatchLimits(*limits_);
   window->show();
-  emit seasonOpened(window);
 }
 
 // A click on a season's trend: that log in this window, at that frame.

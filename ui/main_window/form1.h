@@ -36,7 +36,6 @@ class FrameViewAccess;
 class FrameTableWindow;
 class LimitMark;
 class LogDocument;
-class SeasonWindow;
 class TopRow;
 struct ControlSpec;
 class UserLimits;
@@ -96,8 +95,6 @@ class Form1 : public QMainWindow {
   void infoRequested();
   // The frame view shows frame `frame`.
   void frameShown(std::size_t frame);
-  // A season window was opened; it counts frames against the user's limits as they change.
-  void seasonOpened(SeasonWindow* window);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -4,17 +4,9 @@
 #include <QWidget>
 
 #include "model/limits.h"
+#include "ui/common/limit_colours.h"
 
 namespace tolvane {
-
-// The colours of limits wherever they are drawn: red, and a deep yellow that stands 3:1 against
-// white, with a brighter yellow to fill marks outlined in the deep one.
-const QColor& RedLimitColour();
-const QColor& YellowLimitColour();
-const QColor& YellowLimitFill();
-
-// A state out of limits in words, as "red limit, too high"; empty for any other state.
-QString LimitStateText(LimitState state);
 
 // The mark of a value box whose channel is out of limits in the frame shown: a frame around the
 // box, three pixels wide, solid red or dashed yellow, drawn over the box's edge. The box's own

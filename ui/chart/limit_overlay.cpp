@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "drawable_values.h"
-#include "limit_mark.h"
 #include "log_document.h"
 #include "model/channel_table.h"
 #include "row_series.h"
 #include "ui/common/display_text.h"
+#include "ui/common/limit_colours.h"
 
 namespace tolvane {
 namespace {

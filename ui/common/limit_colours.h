@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "model/limits.h"
+
+namespace tolvane {
+
+// The colours of limits wherever they are drawn: red, and a deep yellow that stands 3:1 against
+// white, with a brighter yellow to fill marks outlined in the deep one.
+const QColor& RedLimitColour();
+const QColor& YellowLimitColour();
+const QColor& YellowLimitFill();
+
+// A state out of limits in words, as "red limit, too high"; empty for any other state.
+QString LimitStateText(LimitState state);
+
+}  // namespace tolvane

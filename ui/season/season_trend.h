@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/frame_views.h"
+
+class QCPAbstractItem;
+class QCPItemText;
+class QCPRange;
+class QCustomPlot;
+class QLabel;
+
+namespace tolvane {
+
+class PlotNavigator;
+class RowSeries;
+class SeasonDocument;
+class UserDialogs;
+
+// Where a point of the trend chart falls: a log of the season (by its place in season order) and
+// one of its frames.
+struct SeasonFrame {
+  std::size_t log;
+  std::size_t frame;  // from 1
+};
+
+// The season's trend: the chosen channel over every frame of every log, one line per log (so
+// that the gaps between passes stay open), on a time axis when the season is keyed by time, else
+// log after log with each read log's boundary marked and named. The readout below names the log,
+// the frame, the value and its time; a click asks for that log and frame (frameChosen). It zooms
+// and pans with a PlotNavigator, and its menu shows the whole season or saves a picture. It
+// follows the season document: a layout anew draws it anew (a view zoomed along a time axis
+// stays where it was), frames added extend their log's line.
+class SeasonTrend : public QWidget {
+  Q_OBJECT
+
+ public:
+  SeasonTrend(const SeasonDocument& season, UserDialogs& dialogs, char decimalSeparator,
+              QWidget* parent);
+
+  void ChooseChannel(std::size_t channel);
+  // Whether the axis is time (else log after log).
+  bool OnTimeAxis() const { return onTimeAxis_; }
+  QCustomPlot& Plot() const { return *plot_; }
+  const QLabel& Readout() const { return *readout_; }
+  // The log and frame nearest the plot's pixel `position`; none without frames.
+  std::optional<SeasonFrame> FrameAt(QPointF position) const;
+
+ signals:
+  // The user clicked the trend at `frame` of the log at `logPath`.
+  void frameChosen(const std::string& logPath, std::size_t frame);
+
+ private:
+  void LayOutSeason();
+  void LayOut();
+  void MarkBoundaries();
+  void ShowNamesWithRoom();
+  FrameKeys KeysOf(std::size_t log, const FrameKeys& earlier) const;
+  void DrawChannel();
+  QCPRange EveryKeyRange() const;
+  void ShowEverything();
+  void ExtendLine(std::size_t log);
+  void ShowReadout(QPointF position);
+  void ShowMenu(QPoint position);
+  void SavePicture();
+
+  const SeasonDocument& season_;
+  UserDialogs& dialogs_;
+  char separator_;
+  std::size_t channel_ = 0;
+  bool onTimeAxis_ = false;         // as laid out
+  std::vector<RowSeries*> series_;  // one per log, in season order
+  std::vector<double> offsets_;     // the frames of the logs before each, log after log
+  std::vector<QCPAbstractItem*> boundaries_;
+  struct BoundaryName {
+    QCPItemText* text;
+    int width;  // in pixels, with a gap after it
+  };
+  std::vector<BoundaryName> names_;  // the boundaries' names, in season order
+
+  QCustomPlot* plot_;
+  PlotNavigator* navigator_;
+  QLabel* readout_;
+};
+
+}  // namespace tolvane
