@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/console.h"
 #include "platform/file_access.h"
 #include "platform/user_locale.h"
 #include "scan/beside_log.h"
@@ -22,6 +32,29 @@ TEST(PlatformTest, TakesTheLocalesDecimalSeparatorWhenItIsOneByte) {
   EXPECT_EQ(platform::SeparatorOf("\xD9\xAB"), '.');  // Arabic decimal separator
   EXPECT_EQ(platform::SeparatorOf(""), '.');
   EXPECT_EQ(platform::SeparatorOf(nullptr), '.');
+}
+
+std::atomic<int> stopAsked{0};
+void AskToStop(int signalNumber) {
+  stopAsked = signalNumber;
+}
+
+// Ctrl+C (Ctrl+Break on Windows, told on a thread of the system's) asks the tool to stop as
+// SIGINT does.
+TEST(PlatformTest, AStopFromTheKeyboardIsAskedAsSigint) {
+  stopAsked = 0;
+  const platform::StopRequests requests(AskToStop);
+#ifdef _WIN32
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) {
+    GTEST_SKIP() << "no console to send Ctrl+Break to (error " << GetLastError()
+                 << "), as under Wine without a terminal";
+  }
+#else
+  std::raise(SIGINT);
+#endif
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (stopAsked == 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  EXPECT_EQ(stopAsked, SIGINT);
 }
 
 // A report and a CSV land beside their log, named by the first "." of the log's file name; the
