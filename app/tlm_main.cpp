@@ -22,6 +22,7 @@
 #include "scan/log_scan.h"
 #include "summary_rows.h"
 #include "ui/common/decimal_separator.h"
+#include "ui/common/display_text.h"
 #include "ui/common/limits_message.h"
 
 namespace {
@@ -80,6 +81,8 @@ std::string FoundText(tolvane::ScanError::Found found) {
       return "a device";
     case Found::Socket:
       return "a socket";
+    case Found::OtherNames:
+      return "a hard link to a file with other names";
     case Found::Nothing:
       break;
   }
@@ -114,6 +117,9 @@ std::string Message(const tolvane::ScanError& error) {
     case Kind::Refused:
       return "No " + file + " written: " + path +
              " is the log itself, and the log is never replaced";
+    case Kind::AnotherLog:
+      return "No " + file + " written: " + path +
+             " is another log read, and a log is never replaced";
     case Kind::Incomplete:
       return "The " + file + " " + path +
              " is incomplete because the log could not be read to its end" + held;
@@ -141,6 +147,8 @@ std::string Message(const tolvane::CsvResult& csv,
   switch (csv.failure) {
     case Failure::Refused:
       return "No CSV file written: " + path + " is the log itself, and the log is never replaced";
+    case Failure::AnotherLog:
+      return "No CSV file written: " + path + " is another log read, and a log is never replaced";
     case Failure::CannotCreate:
       return "The CSV file " + path + " cannot be created" + reason;
     case Failure::CannotWrite:
@@ -161,7 +169,7 @@ std::string Message(const tolvane::CsvResult& csv,
 }
 
 void PrintMessage(const std::string& message) {
-  std::fprintf(stderr, "tolvane-tlm: %s\n", message.c_str());
+  std::fprintf(stderr, "tolvane-tlm: %s\n", tolvane::NamesAsUtf8(message).c_str());
 }
 
 // Prints the error, if any; returns whether there was one.
@@ -189,7 +197,8 @@ struct Arguments {
 // only when the whole log was read.
 class LogCsv {
  public:
-  LogCsv(const std::string& log, bool wanted) : log_(log), wanted_(wanted) {}
+  LogCsv(const std::string& log, bool wanted, const tolvane::RunLogs* runLogs)
+      : log_(log), wanted_(wanted), runLogs_(runLogs) {}
 
   void Append(const tolvane::FrameRecord& frame) {
     if (!wanted_) return;
@@ -227,12 +236,13 @@ class LogCsv {
 
  private:
   void Begin() {
-    if (!begun_) writer_.Begin(tolvane::CsvPath(log_), log_);
+    if (!begun_) writer_.Begin(tolvane::CsvPath(log_), log_, runLogs_);
     begun_ = true;
   }
 
   const std::string& log_;
   const bool wanted_;
+  const tolvane::RunLogs* runLogs_;  // no CSV replaces one of them
   bool begun_ = false;
   tolvane::CsvWriter writer_;
 };
@@ -251,7 +261,7 @@ void PrintLogLine(std::FILE* to, const std::string& log, std::size_t frames,
   std::string line = log + ": " + FrameCountText(frames) + TimeSpanText(span);
   if (!reportPath.empty()) line += ", report " + reportPath;
   if (!csvPath.empty()) line += ", CSV " + csvPath;
-  std::fprintf(to, "%s\n", line.c_str());
+  std::fprintf(to, "%s\n", tolvane::NamesAsUtf8(line).c_str());
 }
 
 // The stop signal that came (SIGINT, SIGTERM), else 0.
@@ -267,7 +277,7 @@ extern "C" void AskToStop(int signal) {
 bool ScanOneLog(const std::string& log, const Arguments& arguments,
                 const tolvane::ScanOptions& options) {
   // Each frame is written and forgotten: the tool needs the same memory for any log.
-  LogCsv csv(log, arguments.writeCsv);
+  LogCsv csv(log, arguments.writeCsv, options.runLogs.get());
   tolvane::LogSummary summary;
   tolvane::LimitRows* const limitRows = arguments.limitRows;
   if (limitRows != nullptr) limitRows->BeginLog(log);
@@ -283,8 +293,7 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
   const bool completed = result.outcome == tolvane::ScanResult::Outcome::Completed;
   const bool stopped = result.outcome == tolvane::ScanResult::Outcome::Cancelled;
   // A log read to its end has its row; one that failed or was stopped has none.
-  if (arguments.summary && completed)
-    std::fputs(tolvane::SummaryRow(log, summary).c_str(), stdout);
+  if (arguments.summary && completed) std::fputs(tolvane::SummaryRow(log, summary).c_str(), stdout);
   const std::optional<tolvane::CsvResult> csvResult = stopped ? csv.Stop() : csv.Finish(completed);
   const bool csvWritten = csvResult && csvResult->outcome == tolvane::CsvResult::Outcome::Completed;
   if (completed) {
@@ -340,7 +349,7 @@ void PauseFollowing() {
 struct LogReading {
   LogReading(const std::string& log, const Arguments& arguments,
              const tolvane::ScanOptions& options)
-      : csv(log, arguments.writeCsv),
+      : csv(log, arguments.writeCsv, options.runLogs.get()),
         limitRows(arguments.limitRows),
         scan(
             log,
@@ -466,7 +475,7 @@ int Run(int argc, char** argv) {
       }
       arguments.limitsPath = argv[++i];
     } else {
-      std::fprintf(stderr, "tolvane-tlm: unknown option \"%s\"\n", argument.c_str());
+      PrintMessage("unknown option \"" + argument + "\"");
       PrintUsage(stderr);
       return kExitUsage;
     }
@@ -493,7 +502,7 @@ int Run(int argc, char** argv) {
   }
   std::optional<tolvane::LimitRows> limitRows;
   if (arguments.limitsPath) {
-    const tolvane::LimitsFileResult limits = tolvane::ReadLimitsFile(*arguments.limitsPath);
+    const tolvane::LimitsFileResult limits = tolvane::ReadLimitsFileToCheck(*arguments.limitsPath);
     if (limits.error) {
       PrintMessage(tolvane::LimitsFileMessage(*limits.error));
       return kExitFailure;
@@ -509,6 +518,7 @@ int Run(int argc, char** argv) {
   tolvane::ScanOptions options;
   options.writeReport = arguments.writeReport;
   options.decimalSeparator = tolvane::SystemDecimalSeparator();  // as the window writes values
+  options.runLogs = std::make_shared<const tolvane::RunLogs>(arguments.logs);
   const StopSignals stopSignals;
   int status = 0;
   if (arguments.follow) {

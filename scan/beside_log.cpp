@@ -1,9 +1,24 @@
 #include "beside_log.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace tolvane {
+
+namespace {
+
+// The file at `path` (a link followed) as its device and inode; nothing when there is none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentityAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair<std::uint64_t, std::uint64_t>{info.st_dev, info.st_ino};
+}
+
+}  // namespace
 
 std::string PathBesideLog(std::string_view logPath, std::string_view extension) {
   const std::size_t nameStart = logPath.rfind('/') + 1;  // npos + 1 == 0: no folder part
@@ -16,6 +31,18 @@ std::string PathBesideLog(std::string_view logPath, std::string_view extension) 
 bool IsTheLog(const std::string& logPath, const std::string& outputPath) {
   std::error_code ignored;
   return outputPath == logPath || std::filesystem::equivalent(logPath, outputPath, ignored);
+}
+
+RunLogs::RunLogs(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (const auto file = FileIdentityAt(path)) files_.push_back(*file);
+  }
+  std::sort(files_.begin(), files_.end());
+}
+
+bool RunLogs::Holds(const std::string& outputPath) const {
+  const auto file = FileIdentityAt(outputPath);
+  return file && std::binary_search(files_.begin(), files_.end(), *file);
 }
 
 }  // namespace tolvane

@@ -19,6 +19,12 @@ ScanError::Found FoundOf(mode_t mode) {
   return ScanError::Found::Device;
 }
 
+// A plain file with other names (hard links) than the one it was opened by: writing it would
+// change what they name too.
+bool HasOtherNames(const struct stat& info) {
+  return info.st_nlink > 1;
+}
+
 // What stands at `path` itself when it is something other than a plain file.
 std::optional<ScanError::Found> NotAPlainFileAt(const std::string& path) {
   struct stat info {};
@@ -51,6 +57,9 @@ OpenedOutput OpenOutput(const std::string& path, bool create) {
   if (::fstat(fd, &info) != 0) return Refused(fd, {ScanError::Kind::CannotCreate, errno});
   if (!S_ISREG(info.st_mode)) {
     return Refused(fd, {ScanError::Kind::NotAPlainFile, 0, FoundOf(info.st_mode)});
+  }
+  if (HasOtherNames(info)) {
+    return Refused(fd, {ScanError::Kind::NotAPlainFile, 0, ScanError::Found::OtherNames});
   }
   if (!LockOutput(fd)) {
     if (errno == EWOULDBLOCK) return Refused(fd, {ScanError::Kind::InUse});

@@ -1,5 +1,7 @@
 #include "display_text.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QStringDecoder>
 
 namespace tolvane {
@@ -7,6 +9,11 @@ namespace tolvane {
 QString FromCodePage(std::string_view bytes) {
   QStringDecoder decoder("windows-1252");
   return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string NamesAsUtf8(std::string_view text) {
+  return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())))
+      .toStdString();
 }
 
 QString ForOneLineBox(std::string_view bytes) {

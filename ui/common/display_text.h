@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace tolvane {
@@ -12,5 +13,9 @@ QString FromCodePage(std::string_view bytes);
 // shown as their Unicode control pictures (U+2400 to U+2421) so they neither break nor hide in
 // the line.
 QString ForOneLineBox(std::string_view bytes);
+
+// Text naming files (their names are the system's bytes) as UTF-8, the names as the windows show
+// them: bytes that are not UTF-8 become the replacement character U+FFFD.
+std::string NamesAsUtf8(std::string_view text);
 
 }  // namespace tolvane
