@@ -150,14 +150,7 @@ class DeepKeyFinder {
         if (!TooDeep(tableDepth, table, line)) SkipRestOfLine();
         continue;
       }
-      std::string key = table;
-      const std::size_t depth = ReadKey(tableDepth, key);
-      if (TooDeep(depth, key, line)) break;
-      SkipBlanks();
-      if (depth > tableDepth && Peek() == '=') {
-        ++at_;
-        ReadValue(depth, key, line);
-      }
+      ReadKeyValue(tableDepth, table, line);
       SkipRestOfLine();
     }
     return found_;
@@ -239,6 +232,17 @@ class DeepKeyFinder {
     }
   }
 
+  // A dotted key in the table `table`, `depth` deep, then "=" and its value.
+  void ReadKeyValue(std::size_t depth, std::string table, std::size_t line) {
+    const std::size_t keyDepth = ReadKey(depth, table);
+    if (TooDeep(keyDepth, table, line)) return;
+    SkipBlanks();
+    if (keyDepth > depth && Peek() == '=') {
+      ++at_;
+      ReadValue(keyDepth, table, line);
+    }
+  }
+
   // The value of a key `depth` deep.
   void ReadValue(std::size_t depth, const std::string& key, std::size_t line) {
     SkipBlanks();
@@ -262,14 +266,7 @@ class DeepKeyFinder {
       } else if (first == '[') {
         ReadValue(depth + 1, key, line);
       } else {
-        std::string inner = key;
-        const std::size_t innerDepth = ReadKey(depth, inner);
-        if (TooDeep(innerDepth, inner, line_)) return;
-        SkipBlanks();
-        if (innerDepth > depth && Peek() == '=') {
-          ++at_;
-          ReadValue(innerDepth, inner, line);
-        }
+        ReadKeyValue(depth, key, line);
       }
       if (at_ == before) ++at_;  // not TOML: the reader stops here
     }
