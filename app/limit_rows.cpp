@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "wording/names_as_utf8.h"
+
 namespace tolvane {
 
 LimitRows::LimitRows(const Limits& limits, Order order, std::FILE* out)
@@ -11,7 +13,7 @@ LimitRows::LimitRows(const Limits& limits, Order order, std::FILE* out)
 }
 
 void LimitRows::BeginLog(const std::string& log) {
-  const std::string logField = CsvField(log);
+  const std::string logField = CsvField(NamesAsUtf8(log));
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
     rowStarts_[channel] = logField + "," + CsvField(CsvColumnName(channel)) + ",";
   TakeRed();

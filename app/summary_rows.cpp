@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "scan/csv_rows.h"
+#include "wording/names_as_utf8.h"
 
 namespace tolvane {
 
@@ -35,7 +36,7 @@ std::string SummaryHeader() {
 }
 
 std::string SummaryRow(const std::string& log, const LogSummary& summary) {
-  std::string row = CsvField(log);
+  std::string row = CsvField(NamesAsUtf8(log));
   for (const std::string& field : {std::to_string(summary.frames), TimeText(summary.span.First()),
                                    TimeText(summary.span.Last())}) {
     row += ',';

@@ -21,6 +21,7 @@
 #include "scan/log_scan.h"
 #include "summary_rows.h"
 #include "wording/limits_message.h"
+#include "wording/names_as_utf8.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ std::string FoundText(tolvane::ScanError::Found found) {
       return "a device";
     case Found::Socket:
       return "a socket";
+    case Found::OtherNames:
+      return "a hard link to a file with other names";
     case Found::Nothing:
       break;
   }
@@ -112,6 +115,9 @@ std::string Message(const tolvane::ScanError& error) {
     case Kind::Refused:
       return "No " + file + " written: " + path +
              " is the log itself, and the log is never replaced";
+    case Kind::AnotherLog:
+      return "No " + file + " written: " + path +
+             " is another log read, and a log is never replaced";
     case Kind::Incomplete:
       return "The " + file + " " + path +
              " is incomplete because the log could not be read to its end" + held;
@@ -139,6 +145,8 @@ std::string Message(const tolvane::CsvResult& csv,
   switch (csv.failure) {
     case Failure::Refused:
       return "No CSV file written: " + path + " is the log itself, and the log is never replaced";
+    case Failure::AnotherLog:
+      return "No CSV file written: " + path + " is another log read, and a log is never replaced";
     case Failure::CannotCreate:
       return "The CSV file " + path + " cannot be created" + reason;
     case Failure::CannotWrite:
@@ -159,7 +167,7 @@ std::string Message(const tolvane::CsvResult& csv,
 }
 
 void PrintMessage(const std::string& message) {
-  std::fprintf(stderr, "tolvane-tlm: %s\n", message.c_str());
+  std::fprintf(stderr, "tolvane-tlm: %s\n", tolvane::NamesAsUtf8(message).c_str());
 }
 
 // Prints the error, if any; returns whether there was one.
@@ -187,7 +195,8 @@ struct Arguments {
 // only when the whole log was read.
 class LogCsv {
  public:
-  LogCsv(const std::string& log, bool wanted) : log_(log), wanted_(wanted) {}
+  LogCsv(const std::string& log, bool wanted, const tolvane::RunLogs* runLogs)
+      : log_(log), wanted_(wanted), runLogs_(runLogs) {}
 
   void Append(const tolvane::FrameRecord& frame) {
     if (!wanted_) return;
@@ -225,12 +234,13 @@ class LogCsv {
 
  private:
   void Begin() {
-    if (!begun_) writer_.Begin(tolvane::CsvPath(log_), log_);
+    if (!begun_) writer_.Begin(tolvane::CsvPath(log_), log_, runLogs_);
     begun_ = true;
   }
 
   const std::string& log_;
   const bool wanted_;
+  const tolvane::RunLogs* runLogs_;  // no CSV replaces one of them
   bool begun_ = false;
   tolvane::CsvWriter writer_;
 };
@@ -249,7 +259,7 @@ void PrintLogLine(std::FILE* to, const std::string& log, std::size_t frames,
   std::string line = log + ": " + FrameCountText(frames) + TimeSpanText(span);
   if (!reportPath.empty()) line += ", report " + reportPath;
   if (!csvPath.empty()) line += ", CSV " + csvPath;
-  std::fprintf(to, "%s\n", line.c_str());
+  std::fprintf(to, "%s\n", tolvane::NamesAsUtf8(line).c_str());
 }
 
 // The stop signal that came (SIGINT, SIGTERM), else 0.
@@ -265,7 +275,7 @@ extern "C" void AskToStop(int signal) {
 bool ScanOneLog(const std::string& log, const Arguments& arguments,
                 const tolvane::ScanOptions& options) {
   // Each frame is written and forgotten: the tool needs the same memory for any log.
-  LogCsv csv(log, arguments.writeCsv);
+  LogCsv csv(log, arguments.writeCsv, options.runLogs.get());
   tolvane::LogSummary summary;
   tolvane::LimitRows* const limitRows = arguments.limitRows;
   if (limitRows != nullptr) limitRows->BeginLog(log);
@@ -306,7 +316,7 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
 struct LogReading {
   LogReading(const std::string& log, const Arguments& arguments,
              const tolvane::ScanOptions& options)
-      : csv(log, arguments.writeCsv),
+      : csv(log, arguments.writeCsv, options.runLogs.get()),
         limitRows(arguments.limitRows),
         scan(
             log,
@@ -432,7 +442,7 @@ int Run(const std::vector<std::string>& words) {
       }
       arguments.limitsPath = words[++i];
     } else {
-      std::fprintf(stderr, "tolvane-tlm: unknown option \"%s\"\n", argument.c_str());
+      PrintMessage("unknown option \"" + argument + "\"");
       PrintUsage(stderr);
       return kExitUsage;
     }
@@ -459,7 +469,7 @@ int Run(const std::vector<std::string>& words) {
   }
   std::optional<tolvane::LimitRows> limitRows;
   if (arguments.limitsPath) {
-    const tolvane::LimitsFileResult limits = tolvane::ReadLimitsFile(*arguments.limitsPath);
+    const tolvane::LimitsFileResult limits = tolvane::ReadLimitsFileToCheck(*arguments.limitsPath);
     if (limits.error) {
       PrintMessage(tolvane::LimitsFileMessage(*limits.error));
       return kExitFailure;
@@ -476,6 +486,7 @@ int Run(const std::vector<std::string>& words) {
   options.writeReport = arguments.writeReport;
   options.decimalSeparator =
       tolvane::platform::UserDecimalSeparator();  // as the window writes values
+  options.runLogs = std::make_shared<const tolvane::RunLogs>(arguments.logs);
   // Ctrl+C and SIGTERM stop a scan at its next block and following at its next pause. A block of
   // the report being written is finished first, so the report always ends with a whole block,
   // and a CSV file not yet complete is not put in place.

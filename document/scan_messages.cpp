@@ -31,6 +31,8 @@ QString FoundText(ScanError::Found found) {
       return QStringLiteral("a device");
     case ScanError::Found::Socket:
       return QStringLiteral("a socket");
+    case ScanError::Found::OtherNames:
+      return QStringLiteral("a hard link to a file with other names");
     case ScanError::Found::Nothing:
       break;
   }
@@ -86,6 +88,9 @@ QString ScanErrorMessage(const ScanError& error) {
     case Kind::Refused:
       return QStringLiteral("No %1 written: %2 is the log itself, and the log is never replaced")
           .arg(file, path);
+    case Kind::AnotherLog:
+      return QStringLiteral("No %1 written: %2 is another log read, and a log is never replaced")
+          .arg(file, path);
     case Kind::Incomplete:
       return QStringLiteral("The %1 %2 is incomplete because the log could not be read to its end")
                  .arg(file, path) +
@@ -113,6 +118,11 @@ QString CsvExportMessage(const CsvResult& result) {
     case Failure::Refused:
       return QStringLiteral(
                  "No CSV file written: %1 is the log itself, and the log is never "
+                 "replaced")
+          .arg(path);
+    case Failure::AnotherLog:
+      return QStringLiteral(
+                 "No CSV file written: %1 is another log read, and a log is never "
                  "replaced")
           .arg(path);
     case Failure::CannotCreate:

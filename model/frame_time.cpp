@@ -16,6 +16,15 @@ using std::chrono::year_month_day;
 
 constexpr std::int64_t kMicrosPerMinute = 60 * FrameTime::kMicrosPerSecond;
 constexpr std::int64_t kTwelveHours = FrameTime::kMicrosPerDay / 2;
+// The farthest offset from UTC any place keeps.
+constexpr int kOffsetMinutesMax = 14 * 60;
+// The times of four-digit years, as microseconds since 1970: a time converted to UTC beyond them
+// could not be written as the others are.
+constexpr std::int64_t kFirstMicros =
+    std::int64_t{sys_days{year{0} / 1 / 1}.time_since_epoch().count()} * FrameTime::kMicrosPerDay;
+constexpr std::int64_t kEndMicros =
+    std::int64_t{sys_days{year{10000} / 1 / 1}.time_since_epoch().count()} *
+    FrameTime::kMicrosPerDay;
 
 // The clock of a line's time, as written.
 struct WrittenTime {
@@ -108,7 +117,8 @@ std::size_t ReadOffset(std::string_view text, std::size_t at, WrittenTime& time)
   const std::size_t minutesAt = offset[2] == ':' ? 3 : 2;
   const int hours = TwoDigits(offset);
   const int minutes = TwoDigits(offset + minutesAt);
-  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return kNoForm;
+  if (hours < 0 || minutes < 0 || minutes > 59 || hours * 60 + minutes > kOffsetMinutesMax)
+    return kNoForm;
   time.utc = true;
   time.offsetMinutes = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
   return at + 1 + minutesAt + 2;
@@ -217,10 +227,11 @@ FrameTime LineTimeReader::Read(std::string_view textBeforeMarker) {
       ((written.hour * 60 + written.minute) * 60 + written.second) * FrameTime::kMicrosPerSecond +
       written.fractionMicros;
   if (dated) {
-    return FrameTime(
-        written.utc ? TimeKind::Utc : TimeKind::Station,
-        keptDateDays_ * FrameTime::kMicrosPerDay + ofDay - written.offsetMinutes * kMicrosPerMinute,
-        written.fractionDigits);
+    const std::int64_t micros =
+        keptDateDays_ * FrameTime::kMicrosPerDay + ofDay - written.offsetMinutes * kMicrosPerMinute;
+    if (micros < kFirstMicros || micros >= kEndMicros) return {};
+    return FrameTime(written.utc ? TimeKind::Utc : TimeKind::Station, micros,
+                     written.fractionDigits);
   }
   if (lastOfDay_ >= 0 && lastOfDay_ - ofDay > kTwelveHours) ++daysPassed_;
   lastOfDay_ = ofDay;

@@ -19,14 +19,35 @@ bool AnyBound(const Limits& limits) {
                      [](const ChannelLimits& channel) { return channel.AnyBound(); });
 }
 
-float BoundFromNumber(double number) {
-  // A cast of a number beyond the floats is undefined, so those are rounded here.
-  const float sign = number < 0 ? -1.0f : 1.0f;
-  if (std::abs(number) >= kRoundsToInfinity) return sign * kInfinity;
+std::optional<float> BoundFromNumber(double number) {
+  if (!(std::abs(number) < kRoundsToInfinity)) return std::nullopt;
   if (std::abs(number) > std::numeric_limits<float>::max())
-    return sign * std::numeric_limits<float>::max();
-  return static_cast<float>(number);
+    return number < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+  return static_cast<float>(number);  // a cast beyond the floats would be undefined
 }
+
+namespace {
+
+// Whether a decimal number that a double cannot hold is below a double's range, not above it:
+// its first significant digit's place, moved by its exponent, is below the units.
+bool BelowADouble(std::string_view number) {
+  const std::size_t e = std::min(number.find_first_of("eE"), number.size());
+  long exponent = 0;
+  for (std::size_t i = e + 1; i < number.size(); ++i) {
+    if (number[i] >= '0' && number[i] <= '9')
+      exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000L);
+  }
+  if (e + 1 < number.size() && number[e + 1] == '-') exponent = -exponent;
+  const std::string_view digits = number.substr(0, e);
+  const std::size_t point = std::min(digits.find('.'), digits.size());
+  const std::size_t first = digits.find_first_of("123456789");
+  if (first == std::string_view::npos) return true;  // zero: never out of range, but below
+  const long place =
+      first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+  return place + exponent < 0;
+}
+
+}  // namespace
 
 std::optional<float> BoundFromText(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -35,11 +56,10 @@ std::optional<float> BoundFromText(std::string_view text) {
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   double number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  // Beyond a double's range is still a number: its infinity.
-  if (error == std::errc::result_out_of_range && end == text.data() + text.size())
-    return BoundFromNumber(text[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-  if (error != std::errc() || end != text.data() + text.size() || std::isnan(number))
-    return std::nullopt;
+  if (end != text.data() + text.size() || text.empty()) return std::nullopt;
+  if (error == std::errc::result_out_of_range)
+    return BelowADouble(text) ? std::optional<float>(0.0f) : std::nullopt;
+  if (error != std::errc()) return std::nullopt;
   return BoundFromNumber(number);
 }
 

@@ -38,14 +38,17 @@ using Limits = std::array<ChannelLimits, kChannelCount>;
 // Whether any channel has a bound: without one no value is ever out of limits.
 bool AnyBound(const Limits& limits);
 
-// A number as written in a limits file, rounded to the nearest 32-bit float (beyond the floats,
-// to an infinity of its sign).
-float BoundFromNumber(double number);
+// A number as written in a limits file, rounded to the nearest 32-bit float; nothing when that
+// is not a finite float (an infinity, not a number, a number beyond the floats). A number too
+// small for a double is 0, as the TOML reader reads it.
+std::optional<float> BoundFromNumber(double number);
 
-// A bound as the user types it: a decimal number ("6.5", "-40", "+1e3") or an infinity ("inf",
-// "-inf"), blanks around it allowed, rounded as BoundFromNumber rounds; nothing when the text is
-// not a number.
+// A bound as the user types it: a decimal number ("6.5", "-40", "+1e3"), blanks around it
+// allowed, by BoundFromNumber's rule; nothing when the text is not such a number.
 std::optional<float> BoundFromText(std::string_view text);
+
+// The range of a bound, as a refusal of a number beyond it words it.
+inline constexpr std::string_view kBoundRangeText = "between -3.4e38 and 3.4e38";
 
 // The first given bound that is below a given bound before it, if any: that bound, then the
 // one before it that it is below.

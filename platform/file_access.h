@@ -101,9 +101,6 @@ class File {
 // 0 or the errno value (ENOENT when nothing is there).
 int PathStatus(const std::string& path, FileStatus& status, bool followLinks);
 
-// Whether the user may read the file at `path`.
-bool MayRead(const std::string& path);
-
 // Whether two names reach the same file (false when either cannot be looked at).
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -70,7 +70,7 @@ int File::Close() {
 
 int File::OpenForReading(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   handle_ = fd;
   struct stat info {};
@@ -167,10 +167,6 @@ int PathStatus(const std::string& path, FileStatus& status, bool followLinks) {
   }
   status = StatusOf(info);
   return 0;
-}
-
-bool MayRead(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 int RemoveName(const std::string& path) {

@@ -223,14 +223,6 @@ int PathStatus(const std::string& path, FileStatus& status, bool followLinks) {
   return error;
 }
 
-bool MayRead(const std::string& path) {
-  const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  return true;
-}
-
 int RemoveName(const std::string& path) {
   return DeleteFileW(WideText(path).c_str()) ? 0 : ErrnoOf(GetLastError());
 }

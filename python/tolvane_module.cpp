@@ -352,6 +352,13 @@ py::object ReadLogs(const py::iterable& paths) {
   std::vector<Log> logs;
   for (const py::handle path : paths)
     logs.push_back(ReadLog(py::reinterpret_borrow<py::object>(path)));
+  if (logs.empty()) {
+    // The table of no frames still has every column, each of its type, and no log's name.
+    const Log none(py::str(), GatheredFrames{});
+    py::object table = FramesTable({&none}, true);
+    table["log"] = ImportPandas().attr("Categorical")(py::list());
+    return table;
+  }
   std::vector<const Log*> parts;
   for (const Log& log : logs) parts.push_back(&log);
   return FramesTable(parts, true);

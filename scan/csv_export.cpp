@@ -37,11 +37,13 @@ CsvWriter::~CsvWriter() {
   RemoveTemporary();
 }
 
-bool CsvWriter::Begin(const std::string& csvPath, const std::string& logPath) {
+bool CsvWriter::Begin(const std::string& csvPath, const std::string& logPath,
+                      const RunLogs* runLogs) {
   RemoveTemporary();
   result_ = CsvResult{};
   result_.path = csvPath;
   if (IsTheLog(logPath, csvPath)) return Fail(CsvResult::Failure::Refused, 0);
+  if (runLogs != nullptr && runLogs->Holds(csvPath)) return Fail(CsvResult::Failure::AnotherLog, 0);
   // The file at the name is looked at, and held, as the report is.
   OpenedOutput earlier = OpenOutput(csvPath, false);
   if (earlier.refusal) {

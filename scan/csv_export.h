@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "beside_log.h"
 #include "model/frame_store.h"
 #include "platform/file_access.h"
 #include "scan_error.h"
@@ -26,6 +27,7 @@ struct CsvResult {
   enum class Failure {
     None,
     Refused,        // the CSV's path names the log the frames come from, which is never replaced
+    AnotherLog,     // the CSV's path names another log read in the same run
     CannotCreate,   // the file at the CSV's path may not be written, or no temporary file could
                     // be made beside it
     CannotWrite,    // writing the file failed, or no memory for writing it
@@ -65,7 +67,8 @@ class CsvWriter {
 
   // Begins the export to `csvPath` with the header row. `logPath` is the log the frames come
   // from, which the CSV never replaces. False when the export failed; Finish then tells why.
-  bool Begin(const std::string& csvPath, const std::string& logPath);
+  bool Begin(const std::string& csvPath, const std::string& logPath,
+             const RunLogs* runLogs = nullptr);
 
   // Adds the row of the next frame (numbered from 1). False once the export has failed.
   bool Append(const FrameRecord& frame);

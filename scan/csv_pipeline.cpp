@@ -150,13 +150,13 @@ std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
     if (chunk.entries != nullptr) {
       const std::uint64_t number = FrameOfEntry(chunk.entries[i]);
       size += worker.formatter.Format(text + size, number, chunk.store->Frame(number));
-      continue;
+    } else {
+      const std::uint64_t number = chunk.firstNumber + i;
+      size += chunk.store != nullptr
+                  ? worker.formatter.Format(text + size, number,
+                                            chunk.store->Frame(chunk.storeFirst + i))
+                  : worker.formatter.Format(text + size, number, chunk.frames[i]);
     }
-    const std::uint64_t number = chunk.firstNumber + i;
-    size +=
-        chunk.store != nullptr
-            ? worker.formatter.Format(text + size, number, chunk.store->Frame(chunk.storeFirst + i))
-            : worker.formatter.Format(text + size, number, chunk.frames[i]);
     worker.rowEnds[i] = size;
   }
   return size;

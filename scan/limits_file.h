@@ -20,8 +20,11 @@ struct LimitsFileError {
     UnknownChannel,  // `key` names no channel
     ChannelTwice,    // `key` names a channel named before, at `otherKey`
     UnknownKey,      // `key` is none of the file's keys
-    NotANumber,      // `key`'s value is not a number
+    NotANumber,      // `key`'s value is not a finite number a bound can be (BoundFromNumber)
     OutOfOrder,      // `key`'s bound is below `otherKey`'s
+    TooDeep,         // `key` (its first parts) nests deeper than kLimitsFileDepthMax
+    NoBound,         // a file to check logs against sets no bound: it would check nothing
+    NotAPlainFile,   // a named pipe, a device or a socket
   };
   Kind kind = Kind::CannotRead;
   std::string path;
@@ -49,11 +52,21 @@ struct LimitsFileResult {
 //     red_high = 45
 inline constexpr std::size_t kLimitsFileMax = std::size_t{1} << 20;
 
+// A limits file needs keys three deep ("channel.1.red_low"). The TOML reader makes a key's
+// tables one within another by recursion, so a small file of a key thousands of parts deep would
+// overflow the stack: a key, a table or a value nested deeper than this is refused before the
+// reader sees the file.
+inline constexpr std::size_t kLimitsFileDepthMax = 8;
+
 // Reads the limits in `text`, the contents of the file at `path` (named in the error only).
 LimitsFileResult ParseLimits(std::string_view text, const std::string& path);
 
-// Reads the limits file at `path`.
+// Reads the limits file at `path`. Only a plain file is read: a named pipe, a device or a socket is
+// refused (NotAPlainFile) without waiting for a writer.
 LimitsFileResult ReadLimitsFile(const std::string& path);
+
+// Reads the limits file at `path` to check logs against: one that sets no bound is refused too.
+LimitsFileResult ReadLimitsFileToCheck(const std::string& path);
 
 // The limits as the text of a limits file that reads back as the same limits: a table for each
 // channel with a bound, named by its name, with the bounds in order.

@@ -69,7 +69,7 @@ ScanResult ScanFrames(const std::string& logPath, const ScanOptions& options, On
   const auto beginReport = [&] {
     if (!options.writeReport) return;
     result.reportPath = TlmPath(logPath);
-    result.reportError = RefusalOfReport(logPath, result.reportPath);
+    result.reportError = RefusalOfReport(logPath, result.reportPath, options.runLogs.get());
     if (!result.reportError) report.BeginTlmReport(result.reportPath);
   };
   std::size_t frames = 0;

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "beside_log.h"
 #include "log_position.h"
 #include "model/frame_store.h"
 #include "model/frame_time.h"
@@ -32,6 +34,8 @@ struct ScanOptions {
   // A big log is read on a thread of its own, a few blocks ahead of the scan; where many logs
   // are scanned side by side already, that thread would only compete with them.
   bool readAhead = true;
+  // The logs read in the same run, when several are: no report replaces one of them.
+  std::shared_ptr<const RunLogs> runLogs;
 };
 
 struct ScanResult {

@@ -55,6 +55,11 @@ OpenedOutput OpenOutput(const std::string& path, bool create) {
   if (status.type != FileType::Regular) {
     return Refused({ScanError::Kind::NotAPlainFile, 0, FoundOf(status.type)});
   }
+  // A plain file with other names (hard links) than the one it was opened by: writing it would
+  // change what they name too.
+  if (status.links > 1) {
+    return Refused({ScanError::Kind::NotAPlainFile, 0, ScanError::Found::OtherNames});
+  }
   if (const int error = opened.file.TryLock(); error != 0) {
     if (error == EWOULDBLOCK) return Refused({ScanError::Kind::InUse});
     return Refused({ScanError::Kind::CannotCreate, error});

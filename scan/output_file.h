@@ -26,7 +26,8 @@ struct OpenedOutput {
 // Opens the file at `path` to write it, without emptying it, and creating it when `create`.
 // Only a plain file is opened, reached without following a symbolic link at the name itself
 // (another user of a shared folder could have planted one there); a link, a folder, a pipe or a
-// device is left as it is, and a pipe does not hold the open until a reader comes. The file is
+// device is left as it is, and a pipe does not hold the open until a reader comes; so is a file
+// with other names (hard links), which may be another user's or a log. The file is
 // then locked, so that a second scan writing the same file leaves it to the first.
 OpenedOutput OpenOutput(const std::string& path, bool create);
 

@@ -16,6 +16,7 @@ struct ScanError {
     CannotCreate,   // the report could not be created or emptied
     CannotWrite,    // writing the report failed part-way; it holds `frames` whole blocks
     Refused,        // no report was written: it would have replaced the log it is made from
+    AnotherLog,     // no report was written: it would have replaced another log of the run
     Incomplete,     // the log could not be read to its end; the report holds `frames` blocks
     NotAPlainFile,  // no report was written: its name holds a `found`, left as it was
     InUse,          // no report was written: another scan is writing it
@@ -23,7 +24,8 @@ struct ScanError {
     Gone,           // the report was deleted (errno ENOENT) or replaced: no longer written
   };
   // What stands at a report's name when it is not a plain file.
-  enum class Found { Nothing, Link, Folder, Pipe, Device, Socket };
+  // OtherNames: a plain file that has other names (hard links), whose bytes would change too.
+  enum class Found { Nothing, Link, Folder, Pipe, Device, Socket, OtherNames };
 
   File file = File::Log;
   Kind kind = Kind::CannotOpen;

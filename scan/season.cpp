@@ -86,7 +86,9 @@ TimeSpan SpanOf(const FrameStore& store) {
 class SeasonReading {
  public:
   SeasonReading(const std::vector<std::string>& paths, const SeasonOptions& options)
-      : options_(options), logs_(paths.size()) {
+      : options_(options),
+        logs_(paths.size()),
+        runLogs_(options.writeReport ? std::make_shared<const RunLogs>(paths) : nullptr) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       logs_[i].path = paths[i];
       total_ += FileSize(paths[i]);
@@ -137,6 +139,7 @@ class SeasonReading {
     options.writeReport = options_.writeReport;
     options.decimalSeparator = options_.decimalSeparator;
     options.readAhead = false;  // the logs are read side by side, one per core
+    options.runLogs = runLogs_;
     std::uint64_t told = 0;
     options.progress = [this, &told](std::uint64_t bytesRead, std::uint64_t) {
       read_ += bytesRead - std::min(told, bytesRead);
@@ -182,6 +185,7 @@ class SeasonReading {
 
   const SeasonOptions& options_;
   std::vector<SeasonLog> logs_;
+  std::shared_ptr<const RunLogs> runLogs_;  // no report replaces one of the season's logs
   std::uint64_t total_ = 0;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::uint64_t> read_{0};
@@ -218,11 +222,13 @@ FolderLogs ListFolderLogs(const std::string& folder) {
       folder.empty() || platform::IsFolderSeparator(folder.back()) ? folder : folder + "/";
   for (const std::string& name : names) {
     if (!HasLogName(name)) continue;
-    // Links are followed: a link to a log is a log, a link to anything else is left out.
+    // Links are followed: a link to a log is a log, a link to anything else is left out. A log
+    // that cannot be looked at or read (a dangling link, another user's file) is listed all the
+    // same: its row tells why it was not read.
     const std::string path = prefix + name;
     platform::FileStatus status;
-    if (platform::PathStatus(path, status, true) != 0 ||
-        status.type != platform::FileType::Regular || !platform::MayRead(path)) {
+    if (platform::PathStatus(path, status, true) == 0 &&
+        status.type != platform::FileType::Regular) {
       continue;
     }
     found.paths.push_back(path);

@@ -17,9 +17,10 @@
 namespace tolvane {
 
 // The logs of a folder: its plain files (or links to them) whose names end in ".txt" or ".log",
-// in any case, that the user may read, not those of its subfolders; in natural order by name.
-// Pipes, devices, sockets, folders and links to them, and the program's own reports and CSV
-// files are left out.
+// in any case, not those of its subfolders; in natural order by name. Pipes, devices, sockets,
+// folders and links to them, and the program's own reports and CSV files are left out; a file
+// the user may not read and a link to nothing are listed, so that a season tells why they were
+// not read.
 struct FolderLogs {
   std::vector<std::string> paths;  // the folder's path, "/", the file's name
   int errorNumber = 0;             // why the folder could not be listed (errno); 0 when it was

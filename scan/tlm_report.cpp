@@ -25,10 +25,13 @@ std::string TlmPath(std::string_view logPath) {
   return PathBesideLog(logPath, ".tlm");
 }
 
-std::optional<ScanError> RefusalOfReport(const std::string& logPath,
-                                         const std::string& reportPath) {
-  if (!IsTheLog(logPath, reportPath)) return std::nullopt;
-  return ScanError{ScanError::File::Report, ScanError::Kind::Refused, reportPath, 0};
+std::optional<ScanError> RefusalOfReport(const std::string& logPath, const std::string& reportPath,
+                                         const RunLogs* runLogs) {
+  if (IsTheLog(logPath, reportPath))
+    return ScanError{ScanError::File::Report, ScanError::Kind::Refused, reportPath, 0};
+  if (runLogs != nullptr && runLogs->Holds(reportPath))
+    return ScanError{ScanError::File::Report, ScanError::Kind::AnotherLog, reportPath, 0};
+  return std::nullopt;
 }
 
 std::string TlmHeader() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "beside_log.h"
 #include "model/frame_record.h"
 #include "platform/file_access.h"
 #include "scan_error.h"
@@ -17,9 +18,10 @@ namespace tolvane {
 // log.
 std::string TlmPath(std::string_view logPath);
 
-// A report at `reportPath` would replace the log at `logPath` itself: the refusal to write it,
-// else nothing.
-std::optional<ScanError> RefusalOfReport(const std::string& logPath, const std::string& reportPath);
+// A report at `reportPath` would replace the log at `logPath` itself, or one of `runLogs` (when
+// given): the refusal to write it, else nothing.
+std::optional<ScanError> RefusalOfReport(const std::string& logPath, const std::string& reportPath,
+                                         const RunLogs* runLogs = nullptr);
 
 // The three header lines, CRLF-terminated.
 std::string TlmHeader();

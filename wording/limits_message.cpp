@@ -22,10 +22,17 @@ std::string RefusalReason(const LimitsFileError& error) {
       return "unknown key; the bounds are red_low, yellow_low, yellow_high and red_high in "
              "[channel.N] tables";
     case Kind::NotANumber:
-      return "the bound is not a number";
+      return "the bound is not a number " + std::string(kBoundRangeText);
     case Kind::OutOfOrder:
       return "the bound is below " + error.otherKey +
              "; bounds go red_low <= yellow_low <= yellow_high <= red_high";
+    case Kind::TooDeep:
+      return "keys are nested deeper than " + std::to_string(kLimitsFileDepthMax) +
+             " parts; a limits file needs three, as in channel.1.red_low";
+    case Kind::NoBound:
+      return "it sets no bound, so nothing would be checked";
+    case Kind::NotAPlainFile:
+      return "it is not a plain file";
     case Kind::CannotRead:
     case Kind::TooLarge:
       break;
@@ -42,7 +49,7 @@ std::string LimitsFileMessage(const LimitsFileError& error) {
     return "Cannot read " + file + ": " + std::strerror(error.errorNumber);
   std::string message = "Refused " + file;
   if (error.kind == Kind::TooLarge) return message + ": it is larger than 1 MiB";
-  message += ", line " + std::to_string(error.line);
+  if (error.line != 0) message += ", line " + std::to_string(error.line);
   if (error.kind == Kind::NotToml) message += ", column " + std::to_string(error.column);
   if (!error.key.empty()) message += ", key " + error.key;
   return message + ": " + RefusalReason(error) + "; none of it was applied";

@@ -49,6 +49,36 @@ check "the log is never replaced" "$(cat "$sample" | md5sum)" "$(md5sum <"$work/
 check "report refusal is an error" 1 "$status"
 [[ $err == *"is the log itself"* ]]; check "refusal names the reason" 0 $?
 
+# No log named in the run is written as another log's report or CSV, nor is a log reached
+# through another name (a hard link) at a report's name.
+for name in x.tlm x.txt x.csv; do cp "$sample" "$work/$name"; done
+err=$("$tlm" --csv "$work/x.tlm" "$work/x.txt" "$work/x.csv" 2>&1 >/dev/null); status=$?
+check "the logs of a run are never replaced" "same same same|1" \
+  "$(for n in x.tlm x.txt x.csv; do cmp -s "$sample" "$work/$n" && echo -n "same "; done | xargs)|$status"
+[[ $err == *"No report written: \"$work/x.tlm\" is another log read, and a log is never replaced"* ]]
+check "another log of the run is named as the reason" 0 $?
+cp "$sample" "$work/linked.txt" && ln "$work/linked.txt" "$work/d.tlm" && cp "$sample" "$work/d.txt"
+err=$("$tlm" "$work/d.txt" 2>&1 >/dev/null); status=$?
+check "a log reached through a report's name is never replaced" "same|1" \
+  "$(cmp -s "$sample" "$work/linked.txt" && echo same)|$status"
+check "the hard link is named as the reason" \
+  "tolvane-tlm: No report written: \"$work/d.tlm\" is a hard link to a file with other names, not a plain file" \
+  "$(grep 'No report' <<<"$err")"
+
+# Output is UTF-8 whatever a log's name: bytes that are not UTF-8 are written as U+FFFD, as the
+# windows show them, in the rows, the counts and the messages alike.
+odd=$'\xff\xfepass'
+cp "$sample" "$work/$odd.txt"
+printf '[channel.1]\nred_low = 12\n' >"$work/utf8.toml"
+for option in --summary "--limits $work/utf8.toml"; do
+  # shellcheck disable=SC2086
+  "$tlm" --no-report $option "$work/$odd.txt" "$work/$odd.missing" >"$work/out" 2>"$work/err"
+  check "$option: UTF-8 out" "ok ok" \
+    "$(iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null && echo ok) $(iconv -f UTF-8 -t UTF-8 "$work/err" >/dev/null && echo ok)"
+  check "$option: the name as the windows show it" "yes yes" \
+    "$(grep -q $'\xef\xbf\xbd\xef\xbf\xbdpass.txt' "$work/out" && echo yes) $(grep -q $'\xef\xbf\xbd\xef\xbf\xbdpass.missing' "$work/err" && echo yes)"
+done
+
 "$tlm" >/dev/null 2>&1; check "no log is a usage error" 2 $?
 "$tlm" --bogus x >/dev/null 2>&1; check "unknown option is a usage error" 2 $?
 check "version" "tolvane-tlm 1.00" "$("$tlm" --version)"

@@ -97,6 +97,30 @@ check "a missing limits file" \
 "$tlm" --limits >/dev/null 2>&1
 check "--limits without a file is a usage error" 2 $?
 
+# Files that are no limits file are refused before any of them is read as TOML, and before any
+# log is read: a key or a table of 50,000 parts (which would overflow the TOML reader's stack),
+# a named pipe (which would hold the open until a writer came), a file that sets no bound.
+deep=$(printf 'a.%.0s' $(seq 49999))a
+refusal="Refused the limits file"
+needs="keys are nested deeper than 8 parts; a limits file needs three, as in channel.1.red_low"
+while IFS='|' read -r what text expected; do
+  printf '%b' "$text" >"$work/odd.toml"
+  out=$("$tlm" --limits "$work/odd.toml" "$work/pass.txt" 2>&1); status=$?
+  check "$what" "tolvane-tlm: $refusal \"$work/odd.toml\"$expected; none of it was applied|1" \
+    "${out:0:400}|$status"
+done <<CASES
+a dotted key 50,000 parts deep|$deep = 1\n|, line 1, key a.a.a.a.a.a.a.a.a...: $needs
+a table 50,000 parts deep|# bounds\n[$deep]\n|, line 2, key a.a.a.a.a.a.a.a.a...: $needs
+a channel's key 50,000 parts deep|[channel.1]\n$deep = 1\n|, line 2, key channel.1.a.a.a.a.a.a.a...: $needs
+a file of comments alone|# nothing yet\n|: it sets no bound, so nothing would be checked
+an empty file||: it sets no bound, so nothing would be checked
+CASES
+rm "$work/odd.toml" && mkfifo "$work/odd.toml"
+out=$(timeout 10 "$tlm" --limits "$work/odd.toml" "$work/pass.txt" 2>&1); status=$?
+check "a named pipe" \
+  "tolvane-tlm: $refusal \"$work/odd.toml\": it is not a plain file; none of it was applied|1" \
+  "$out|$status"
+
 # Following: a run's row comes when the run ends, the rows still open at SIGTERM before exit.
 wait_for_line() {  # wait_for_line FILE REGEX: false after ten seconds
   for ((i = 0; i < 200; i++)); do

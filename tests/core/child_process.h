@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -24,10 +25,26 @@ inline constexpr bool kUnderSanitizer = false;
 inline constexpr bool kUnderSanitizer = false;
 #endif
 
+// The threads of the calling process, as the system lists them.
+inline std::size_t ThreadsOfThisProcess() {
+  std::size_t threads = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    static_cast<void>(entry);
+    ++threads;
+  }
+  return threads;
+}
+
 // Runs `body` in a child process of its own, for what must not reach the test process: resource
 // limits, another user. The child's answer comes back as text; a child that ended otherwise
-// answers how it ended. Tests compare answers in the parent, where failures are recorded.
+// answers how it ended. Tests compare answers in the parent, where failures are recorded. Only a
+// process of one thread forks: the child of several would hold only the forking one, with any
+// lock another held taken for good, and ThreadSanitizer lets it start none of its own. (Under
+// the sanitizers their own threads are counted too, so ThreadSanitizer checks for itself.)
 inline std::string InChildProcess(const std::function<std::string()>& body) {
+  if (!kUnderSanitizer && ThreadsOfThisProcess() != 1) {
+    return "forked from a process of " + std::to_string(ThreadsOfThisProcess()) + " threads";
+  }
   int channel[2];
   if (::pipe(channel) != 0) return "no pipe to a child";
   std::fflush(nullptr);  // nothing buffered is written twice

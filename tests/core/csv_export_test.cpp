@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <locale>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -520,7 +521,8 @@ TEST_F(CsvExportTest, UnfinishedExportLeavesTheEarlierFile) {
 #ifndef _WIN32
 // A CSV file kept up to date that cannot be written further (a full disk, a file-size limit)
 // ends with its last whole row, wherever the write stopped, even inside a character; the writer
-// tells how many rows it holds.
+// tells how many rows it holds. Rows given as a store's frames and as a list of entries (the
+// frame table's shown rows) alike.
 TEST_F(CsvExportTest, ACsvInPlaceCutShortEndsWithItsLastWholeRow) {
   constexpr std::size_t kFrames = 10000;  // rows in three of the writer's chunks
   for (std::size_t i = 0; i < kFrames; ++i) store_.Append(DecodeFrame(kWorkedFrame));
@@ -540,25 +542,32 @@ TEST_F(CsvExportTest, ACsvInPlaceCutShortEndsWithItsLastWholeRow) {
       {"at a row's end", ends[4500], 4500},
       {"inside a character of a row's raw text", ends[9001] - 3, 9000},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove(csvPath_);
-    const std::string answer = InChildProcess([&] {
-      CsvWriter writer;
-      if (!writer.Begin(csvPath_, logPath_) || !writer.PutInPlace()) return std::string("no CSV");
-      ::signal(SIGXFSZ, SIG_IGN);  // as the programs do
-      if (!LimitTo(RLIMIT_FSIZE, c.limit)) return std::string("no file-size limit");
-      writer.AppendFrames(store_, 1, kFrames);
-      const bool put = writer.PutInPlace();
-      const CsvResult result = writer.Finish();
-      return std::to_string(put) + " " + std::to_string(static_cast<int>(result.failure)) + " " +
-             std::to_string(result.errorNumber) + " " + std::to_string(result.inPlace) + " " +
-             std::to_string(result.rowsWritten);
-    });
-    EXPECT_EQ(answer, "0 " + std::to_string(static_cast<int>(CsvResult::Failure::CannotWrite)) +
-                          " " + std::to_string(EFBIG) + " 1 " + std::to_string(c.rowsKept));
-    EXPECT_EQ(ReadBytes(csvPath_), whole.substr(0, ends[c.rowsKept]));
-  }
+  std::vector<std::uint32_t> entries(kFrames);  // entry k names frame k + 1
+  std::iota(entries.begin(), entries.end(), 0u);
+  for (const auto& c : cases)
+    for (const bool byEntries : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (byEntries ? ", rows by entries" : ""));
+      std::filesystem::remove(csvPath_);
+      const std::string answer = InChildProcess([&] {
+        CsvWriter writer;
+        if (!writer.Begin(csvPath_, logPath_) || !writer.PutInPlace()) return std::string("no CSV");
+        ::signal(SIGXFSZ, SIG_IGN);  // as the programs do
+        if (!LimitTo(RLIMIT_FSIZE, c.limit)) return std::string("no file-size limit");
+        if (byEntries) {
+          writer.AppendEntries(store_, entries);
+        } else {
+          writer.AppendFrames(store_, 1, kFrames);
+        }
+        const bool put = writer.PutInPlace();
+        const CsvResult result = writer.Finish();
+        return std::to_string(put) + " " + std::to_string(static_cast<int>(result.failure)) + " " +
+               std::to_string(result.errorNumber) + " " + std::to_string(result.inPlace) + " " +
+               std::to_string(result.rowsWritten);
+      });
+      EXPECT_EQ(answer, "0 " + std::to_string(static_cast<int>(CsvResult::Failure::CannotWrite)) +
+                            " " + std::to_string(EFBIG) + " 1 " + std::to_string(c.rowsKept));
+      EXPECT_EQ(ReadBytes(csvPath_), whole.substr(0, ends[c.rowsKept]));
+    }
 }
 #endif
 
@@ -619,6 +628,7 @@ TEST_F(CsvExportTest, AKilledExportLeavesNoTemporaryFile) {
   if (unnamed < 0) GTEST_SKIP() << "the file system has no files without a name";
   ::close(unnamed);
   for (int i = 0; i < 40000; ++i) store_.Append(DecodeFrame(kWorkedFrame));
+  store_.FitToFrames();  // its spare chunk's thread ends: a fork copies one thread only
   folder_.Write("pass.csv", "earlier");
   const std::set<std::string> namesBefore = FolderNames();
   const std::string answer = InChildProcess([&] {
@@ -671,6 +681,8 @@ TEST_F(CsvExportTest, OnlyAPlainFileAtTheCsvsNameIsReplaced) {
        [&] { std::filesystem::create_symlink(precious, csvPath_); }, Found::Link},
       {"a link to nothing yet", csvPath_,
        [&] { std::filesystem::create_symlink(linkTarget, csvPath_); }, Found::Link},
+      {"another name of the user's file (a hard link)", csvPath_,
+       [&] { std::filesystem::create_hard_link(precious, csvPath_); }, Found::OtherNames},
       {"a named pipe", csvPath_, [&] { ::mkfifo(csvPath_.c_str(), 0600); }, Found::Pipe},
       {"a folder", csvPath_, [&] { std::filesystem::create_directory(csvPath_); }, Found::Folder},
       {"a device", "/dev/null", [] {}, Found::Device},

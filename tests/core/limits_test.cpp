@@ -61,24 +61,29 @@ TEST(LimitsTest, ValuesAgainstBounds) {
     EXPECT_EQ(ChannelBounds(c.limits).Classify(c.value), c.state) << c.what;
 }
 
+// A bound is a finite float: a number beyond the floats is none.
 TEST(LimitsTest, BoundsAreRoundedToFloats) {
   EXPECT_EQ(BoundFromNumber(6.1), 6.1f);
   EXPECT_EQ(BoundFromNumber(45), 45.0f);
-  EXPECT_EQ(BoundFromNumber(1e39), kInfinity);
-  EXPECT_EQ(BoundFromNumber(-1e300), -kInfinity);
   EXPECT_EQ(BoundFromNumber(-3.4028235e38), -std::numeric_limits<float>::max());
-  EXPECT_EQ(BoundFromNumber(-kInfinity), -kInfinity);
+  EXPECT_EQ(BoundFromNumber(1e-300), 0.0f);
+  for (const double none : {1e39, -1e300, -double{kInfinity}, double{kNaN}})
+    EXPECT_EQ(BoundFromNumber(none), std::nullopt) << none;
 }
 
 TEST(LimitsTest, BoundsAsTyped) {
   EXPECT_EQ(BoundFromText("6.5"), 6.5f);
   EXPECT_EQ(BoundFromText(" -40 "), -40.0f);
   EXPECT_EQ(BoundFromText("+1e3"), 1000.0f);
-  EXPECT_EQ(BoundFromText("-inf"), -kInfinity);
-  EXPECT_EQ(BoundFromText("1e400"), kInfinity);
   EXPECT_EQ(BoundFromText("8.4"), 8.4f);
-  for (const char* notANumber : {"", " ", "nan", "6,5", "6.5V", "+-1", "--1", "0x10", "1 2"})
-    EXPECT_EQ(BoundFromText(notANumber), std::nullopt) << notANumber;
+  for (const char* tiny :
+       {"1e-400", "-1e-400", "0.0000000000000000000000000000000000000000000001e-300",
+        "+1e-99999999999", "0e99999"})
+    EXPECT_EQ(BoundFromText(tiny), 0.0f) << tiny;
+  for (const char* notABound :
+       {"", " ", "nan", "6,5", "6.5V", "+-1", "--1", "0x10", "1 2", "inf", "-inf", "1e39", "1e400",
+        "-1e400", "100000000000000000000000000000000000000000e-2"})
+    EXPECT_EQ(BoundFromText(notABound), std::nullopt) << notABound;
 }
 
 TEST(LimitsTest, BoundsOutOfOrder) {

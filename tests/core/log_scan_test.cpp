@@ -345,6 +345,8 @@ TEST_F(LogScanTest, AReportNameThatIsNotAPlainFileIsLeftAsItIs) {
        Found::Link},
       {"a link to nothing yet", [&] { std::filesystem::create_symlink(linkTarget, report); },
        Found::Link},
+      {"another name of the user's file (a hard link)",
+       [&] { std::filesystem::create_hard_link(precious, report); }, Found::OtherNames},
       {"a folder", [&] { std::filesystem::create_directory(report); }, Found::Folder},
       {"a named pipe without a reader", [&] { ::mkfifo(report.c_str(), 0600); }, Found::Pipe},
       {"a named pipe with a reader",

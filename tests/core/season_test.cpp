@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "scan/csv_export.h"
 #include "scan/csv_rows.h"
 #include "test_files.h"
@@ -97,6 +98,7 @@ TEST(SeasonTest, FolderGivesItsLogsAlone) {
   folder.Write("sub.txt/inner.txt", FrameLine("", 1));
   std::filesystem::create_symlink(folder.File("sub.txt"), folder.File("to-folder.txt"));
   std::filesystem::create_symlink(folder.File("pass10.txt"), folder.File("link.log"));
+  std::filesystem::create_symlink(folder.File("gone.txt"), folder.File("broken.txt"));
   ASSERT_EQ(::mkfifo(folder.File("pipe.txt").c_str(), 0600), 0);
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -113,7 +115,9 @@ TEST(SeasonTest, FolderGivesItsLogsAlone) {
   std::vector<std::string> names;
   for (const std::string& path : logs.paths) names.emplace_back(FileName(path));
   // ".txt" is a hidden file's name, which a user's log may well be.
-  EXPECT_THAT(names, ElementsAre(".txt", "link.log", "pass2.LOG", "Pass3.Txt", "pass10.txt"));
+  // A link to nothing is listed: the season's row tells why it was not read.
+  EXPECT_THAT(
+      names, ElementsAre(".txt", "broken.txt", "link.log", "pass2.LOG", "Pass3.Txt", "pass10.txt"));
   EXPECT_EQ(logs.paths.back(), folder.File("pass10.txt"));
 
   EXPECT_EQ(ListFolderLogs(folder.File("missing")).errorNumber, ENOENT);
@@ -121,12 +125,26 @@ TEST(SeasonTest, FolderGivesItsLogsAlone) {
 #endif
 
 #ifndef _WIN32
-TEST(SeasonTest, UnreadableFileIsLeftOutOfTheFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
+// A file the user may not read, or a link to nothing, is a log of the folder that could not be
+// read: its row tells why, as it would for the same files named one by one.
+TEST(SeasonTest, LogsOfTheFolderThatCannotBeReadHaveTheirRows) {
   const TestFolder folder;
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
   folder.Write("pass1.txt", FrameLine("", 1));
-  ::chmod(folder.Write("pass2.txt", FrameLine("", 1)).c_str(), 0);
-  EXPECT_THAT(ListFolderLogs(folder.Path().string()).paths, ElementsAre(folder.File("pass1.txt")));
+  ::chmod(folder.Write("locked.txt", FrameLine("", 1)).c_str(), 0);
+  std::filesystem::create_symlink(folder.File("gone.txt"), folder.File("broken.txt"));
+  const std::string answer = InChildProcess([&] {
+    if (!RunAsOrdinaryUser()) return std::string("skip: cannot run as an ordinary user");
+    std::string told;
+    for (const SeasonLog& log : ReadSeason(ListFolderLogs(folder.Path().string()).paths, {}).logs) {
+      told += std::string(FileName(log.path)) + " " +
+              std::to_string(log.result.logError ? log.result.logError->errorNumber : 0) + "\n";
+    }
+    return told;
+  });
+  if (answer.rfind("skip", 0) == 0) GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, "broken.txt " + std::to_string(ENOENT) + "\nlocked.txt " +
+                        std::to_string(EACCES) + "\npass1.txt 0\n");
 }
 #endif
 
@@ -163,6 +181,23 @@ TEST(SeasonTest, SeasonOfOneLogWritesTheReportAsASingleOpen) {
   ScanLog(log, alone, {});
   EXPECT_EQ(seasonReport, ReadBytes(folder.File("pass1.tlm")));
   EXPECT_FALSE(seasonReport.empty());
+}
+
+// A log of the season is never written as another's report.
+TEST(SeasonTest, NoReportReplacesALogOfTheSeason) {
+  const TestFolder folder;
+  const std::string text = FrameLine("", 1);
+  SeasonOptions options;
+  options.writeReport = true;
+  const Season season =
+      ReadSeason({folder.Write("pass.tlm", text), folder.Write("pass.txt", text)}, options);
+  EXPECT_EQ(ReadBytes(folder.File("pass.tlm")), text);
+  std::vector<ScanError::Kind> refusals;
+  for (const SeasonLog& log : season.logs) {
+    ASSERT_TRUE(log.result.reportError) << log.path;
+    refusals.push_back(log.result.reportError->kind);
+  }
+  EXPECT_THAT(refusals, ElementsAre(ScanError::Kind::Refused, ScanError::Kind::AnotherLog));
 }
 
 TEST(SeasonTest, SeasonCsvIsEachLogsCsvWithItsNameFirst) {

@@ -1,7 +1,8 @@
 // ParseLimits on any bytes. Rules:
 // - a file read is refused whole (no bound kept) or accepted;
 // - a refusal names a line from 1 on, and a key unless the text is not TOML;
-// - accepted limits are in order, no bound is NaN, and LimitsFileText writes them so that they
+// - accepted limits are in order, every bound is finite, and LimitsFileText writes them so that
+// they
 //   read back the same.
 #include <cmath>
 #include <cstddef>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const tolvane::ChannelLimits& channel : read.limits) {
     FUZZ_REQUIRE(!tolvane::BoundOutOfOrder(channel));
     for (const std::optional<float>& bound : channel.bounds)
-      FUZZ_REQUIRE(!bound || !std::isnan(*bound));
+      FUZZ_REQUIRE(!bound || std::isfinite(*bound));
   }
   const tolvane::LimitsFileResult again =
       tolvane::ParseLimits(tolvane::LimitsFileText(read.limits), "again.toml");

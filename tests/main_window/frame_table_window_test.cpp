@@ -163,6 +163,24 @@ TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets
   EXPECT_EQ(SelectedRow(table), 0);
 }
 
+// A text of any length pasted into the field is quoted short, and the window keeps its size.
+TEST_F(FrameTableWindowTest, ALongFilterTextIsQuotedShortAndTheWindowKeepsItsSize) {
+  FrameTableWindow& table = OpenTable(12);
+  table.resize(640, 400);
+  const QSize size = table.size();
+  ApplyFilter(table,
+              QStringLiteral("Solar Charge > 3 and ") + QString(1'000'000, QLatin1Char('x')));
+  EXPECT_EQ(table.FilterRefusal().text(),
+            QString::fromUtf8("Not applied: a channel's name is needed at \u201C") +
+                QString(40, QLatin1Char('x')) + QString::fromUtf8("\u2026\u201D"));
+  QApplication::processEvents();
+  EXPECT_EQ(table.size(), size);
+  ApplyFilter(table, QStringLiteral("Solar Charge > 3"));
+  QApplication::processEvents();
+  EXPECT_EQ(table.size(), size);
+  EXPECT_EQ(Rows(table), "4 5 6 7 8 9 10 11 12");
+}
+
 // Offered while limits are set, from the button's menu or typed; refused beside the field while
 // none are.
 TEST_F(FrameTableWindowTest, OutOfLimitsIsOfferedWhileLimitsAreSet) {

@@ -1,5 +1,7 @@
 #include <qcustomplot.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -146,8 +148,14 @@ TEST_F(LimitsWindowTest, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
     const char* typed;
     const char* told;
   } cases[] = {
-      {Bound::RedLow, "ten", "Battery 1 [V], Red low: \"ten\" is not a number."},
-      {Bound::YellowHigh, "6,5", "Battery 1 [V], Yellow high: \"6,5\" is not a number."},
+      {Bound::RedLow, "ten",
+       "Battery 1 [V], Red low: \"ten\" is not a number between -3.4e38 and 3.4e38."},
+      {Bound::YellowHigh, "6,5",
+       "Battery 1 [V], Yellow high: \"6,5\" is not a number between -3.4e38 and 3.4e38."},
+      {Bound::RedLow, "-inf",
+       "Battery 1 [V], Red low: \"-inf\" is not a number between -3.4e38 and 3.4e38."},
+      {Bound::RedHigh, "1e39",
+       "Battery 1 [V], Red high: \"1e39\" is not a number between -3.4e38 and 3.4e38."},
       {Bound::RedHigh, "12",
        "Battery 1 [V]: Red high is below yellow high; the bounds go from red low to yellow low, "
        "yellow high and red high."},
@@ -168,39 +176,77 @@ TEST_F(LimitsWindowTest, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
   }
 }
 
+// A number too small for a double is 0, as a limits file reads it, not an infinity.
+TEST_F(LimitsWindowTest, ABoundTooSmallForADoubleIsZeroAsInAFile) {
+  EditLimits([](LimitsDialog& dialog) {
+    dialog.Field(kBattery1, Bound::YellowLow)->setText("1e-400");
+    dialog.accept();
+    return dialog.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(InForce()[kBattery1][Bound::YellowLow], 0.0f);
+  EXPECT_EQ(ReadLimitsFile(UserFile().toStdString()).limits, InForce());
+}
+
 TEST_F(LimitsWindowTest, OpenFillsTheFieldsAndARefusedFileIsToldWithItsLineAndKey) {
   const QString refused = WriteLimits("refused.toml", "[channel.1]\nred_low = 6\nred_lo = 7\n");
-  script_->limitsFileChoices = {Native(refused), Native(WriteLimits("good.toml", kBattery1Limits))};
+  const QString deep = WriteLimits(
+      "deep.toml", "[channel.1]\n" + QString("a.").repeated(50000).toStdString() + "a = 1\n");
+  script_->limitsFileChoices = {Native(refused), Native(deep),
+                                Native(WriteLimits("good.toml", kBattery1Limits))};
   EditLimits([&](LimitsDialog& dialog) {
     dialog.Field(0, Bound::RedHigh)->setText("480");
     Button(dialog, "LimitsOpen")->click();  // refused: the fields stay
+    Button(dialog, "LimitsOpen")->click();
     EXPECT_EQ(dialog.Field(0, Bound::RedHigh)->text(), "480");
     Button(dialog, "LimitsOpen")->click();
     EXPECT_EQ(dialog.Field(0, Bound::RedHigh)->text(), "");
     EXPECT_EQ(dialog.Field(kBattery1, Bound::YellowLow)->text(), "11");
     return false;  // cancelled: nothing applies
   });
-  ASSERT_EQ(script_->limitsWarnings.size(), 1);
+  ASSERT_EQ(script_->limitsWarnings.size(), 2);
   EXPECT_EQ(script_->limitsWarnings[0],
             "Refused the limits file \"" + refused +
                 "\", line 3, key channel.1.red_lo: unknown key; the bounds are red_low, "
                 "yellow_low, yellow_high and red_high in [channel.N] tables; none of it was "
                 "applied");
+  EXPECT_EQ(script_->limitsWarnings[1],
+            "Refused the limits file \"" + deep +
+                "\", line 2, key channel.1.a.a.a.a.a.a.a...: keys are nested deeper than 8 parts; "
+                "a limits file needs three, as in channel.1.red_low; none of it was applied");
   EXPECT_EQ(InForce(), Limits{});
 }
 
+// Whatever stands at the user's limits file, the window appears: a refused file is told, with its
+// line and key, and none of it applies.
 TEST_F(LimitsWindowTest, ARefusedUserFileIsToldAtStartAndNoneOfItApplies) {
   QDir().mkpath(QFileInfo(UserFile()).path());
-  WriteFile(UserFile(), "[channel.1]\nred_low = 6\nyellow_low = 5\n");
-  auto script = std::make_shared<DialogScript>();
-  Form1 started(std::make_unique<ScriptedDialogs>(script));
-  ASSERT_EVENTUALLY_EQ(script->limitsWarnings.size(), 1);
-  EXPECT_EQ(script->limitsWarnings[0],
-            "Refused the limits file \"" + UserFile() +
-                "\", line 3, key channel.1.yellow_low: the bound is below channel.1.red_low; "
-                "bounds go red_low <= yellow_low <= yellow_high <= red_high; none of it was "
-                "applied");
-  EXPECT_EQ(started.SharedLimits().Current(), Limits{});
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    QString told;
+  } cases[] = {
+      {"bounds out of order",
+       [&] { WriteFile(UserFile(), "[channel.1]\nred_low = 6\nyellow_low = 5\n"); },
+       "\", line 3, key channel.1.yellow_low: the bound is below channel.1.red_low; bounds go "
+       "red_low <= yellow_low <= yellow_high <= red_high"},
+      {"a key 50,000 parts deep",
+       [&] { WriteFile(UserFile(), QString("a.").repeated(50000).toStdString() + "a = 1\n"); },
+       "\", line 1, key a.a.a.a.a.a.a.a.a...: keys are nested deeper than 8 parts; a limits file "
+       "needs three, as in channel.1.red_low"},
+      {"a named pipe", [&] { ::mkfifo(QFile::encodeName(UserFile()).constData(), 0600); },
+       "\": it is not a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(UserFile());
+    c.make();
+    auto script = std::make_shared<DialogScript>();
+    Form1 started(std::make_unique<ScriptedDialogs>(script));
+    ASSERT_EVENTUALLY_EQ(script->limitsWarnings.size(), 1);
+    EXPECT_EQ(script->limitsWarnings[0],
+              "Refused the limits file \"" + UserFile() + c.told + "; none of it was applied");
+    EXPECT_EQ(started.SharedLimits().Current(), Limits{});
+  }
 }
 
 // The value box of a channel out of limits is framed red or yellow; the plotted channel's box

@@ -31,6 +31,8 @@ TEST(ScanMessagesTest, NameTheFileAndTheReason) {
        "The report \"/logs/pass.tlm\" could not be written: File too large; it holds 1 frame"},
       {{File::Report, Kind::Refused, "/logs/pass.tlm"},
        "No report written: \"/logs/pass.tlm\" is the log itself, and the log is never replaced"},
+      {{File::Report, Kind::AnotherLog, "/logs/pass.tlm"},
+       "No report written: \"/logs/pass.tlm\" is another log read, and a log is never replaced"},
       {{File::Report, Kind::Incomplete, "/logs/pass.tlm", 0, 0},
        "The report \"/logs/pass.tlm\" is incomplete because the log could not be read to its "
        "end; it holds 0 frames"},
@@ -44,6 +46,9 @@ TEST(ScanMessagesTest, NameTheFileAndTheReason) {
        "No report written: \"/logs/pass.tlm\" is a device, not a plain file"},
       {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::Socket},
        "No report written: \"/logs/pass.tlm\" is a socket, not a plain file"},
+      {{File::Report, Kind::NotAPlainFile, "/logs/pass.tlm", 0, 0, Found::OtherNames},
+       "No report written: \"/logs/pass.tlm\" is a hard link to a file with other names, not a "
+       "plain file"},
       {{File::Report, Kind::InUse, "/logs/pass.tlm"},
        "No report written: \"/logs/pass.tlm\" is being written by another scan"},
       {{File::Log, Kind::Stalled, "/mnt/stalled/pass.txt"},
@@ -65,6 +70,8 @@ TEST(ScanMessagesTest, AFailedCsvExportNamesTheFileAndTheReason) {
   } cases[] = {
       {Failure::Refused, 0,
        "No CSV file written: \"/logs/pass.csv\" is the log itself, and the log is never replaced"},
+      {Failure::AnotherLog, 0,
+       "No CSV file written: \"/logs/pass.csv\" is another log read, and a log is never replaced"},
       {Failure::CannotCreate, EACCES,
        "The CSV file \"/logs/pass.csv\" cannot be created: Permission denied"},
       {Failure::CannotWrite, ENOSPC,

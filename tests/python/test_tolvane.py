@@ -145,6 +145,15 @@ def test_read_logs_puts_each_log_as_given_first(logs, monkeypatch):
     pd.testing.assert_frame_equal(table.drop(columns="log"), pd.concat(each, ignore_index=True))
 
 
+def test_read_logs_of_no_log_is_a_table_without_rows():
+    table = tolvane.read_logs([])
+    some = tolvane.read_logs([SAMPLE])
+    assert table.columns.tolist() == some.columns.tolist()
+    assert len(table) == 0 and table["log"].dtype == "category"
+    pd.testing.assert_frame_equal(table.drop(columns="log"),
+                                  some.drop(columns="log").iloc[:0])
+
+
 def unreadable_memory(folder):
     """A log that opens but fails on its first read: this process's memory, whose first page
     is never mapped."""

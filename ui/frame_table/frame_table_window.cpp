@@ -43,6 +43,9 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
                         "\u2265, >, between; Enter applies)"));
   refusal_->setObjectName(QStringLiteral("FilterRefusal"));
   refusal_->setStyleSheet(QStringLiteral("color: #b00000"));
+  // The refusal takes the room the row has and never widens the window; cut short, it is read
+  // whole in its tooltip.
+  refusal_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   count_->setObjectName(QStringLiteral("ShownCount"));
   auto* exportRows = new QPushButton(QString::fromUtf8("Export Shown Rows\u2026"), this);
   exportRows->setObjectName(QStringLiteral("ExportShownRows"));
@@ -219,12 +222,28 @@ bool FrameTableWindow::ApplyFilterText(const QString& text) {
   const FilterText read = ReadFilterText(text.toStdString(), separator_, model_->LimitsSet());
   if (read.error.kind != FilterTextError::Kind::None) {
     refusal_->setText(RefusalText(text, read.error));
+    refusal_->setToolTip(refusal_->text());
     return false;
   }
   refusal_->clear();
+  refusal_->setToolTip({});
   model_->SetFilter(read.filter);
   return true;
 }
+
+namespace {
+
+// The start of `text`, cut with an ellipsis when it is longer than a refusal should quote: a text
+// pasted into the field may be of any length.
+QString QuotedStart(const QString& text) {
+  constexpr qsizetype kQuotedMax = 40;
+  if (text.size() <= kQuotedMax) return text;
+  qsizetype end = kQuotedMax;
+  if (text[end - 1].isHighSurrogate()) --end;  // a character is never cut in two
+  return text.left(end) + QChar(0x2026);
+}
+
+}  // namespace
 
 // Says what is missing and quotes the text from where it is missing.
 QString FrameTableWindow::RefusalText(const QString& text, const FilterTextError& error) const {
@@ -232,7 +251,7 @@ QString FrameTableWindow::RefusalText(const QString& text, const FilterTextError
   const QByteArray utf8 = text.toUtf8();
   const QString rest = QString::fromUtf8(utf8.mid(static_cast<qsizetype>(error.offset))).trimmed();
   const QString at = rest.isEmpty() ? QStringLiteral("at the end")
-                                    : QString::fromUtf8("at \u201C%1\u201D").arg(rest);
+                                    : QString::fromUtf8("at \u201C%1\u201D").arg(QuotedStart(rest));
   switch (error.kind) {
     case Kind::NoChannel:
       return QStringLiteral("Not applied: a channel's name is needed %1").arg(at);

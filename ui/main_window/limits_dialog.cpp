@@ -109,8 +109,10 @@ std::optional<Limits> LimitsDialog::Read() {
       const std::optional<float> value =
           BoundFromText(text.replace(QLatin1Char(separator_), QLatin1Char('.')).toStdString());
       if (!value) {
-        Blame(field, QStringLiteral("%1, %2: \"%3\" is not a number.")
-                         .arg(ChannelCaption(channel), kBoundCaptions[bound], field->text()));
+        Blame(field, QStringLiteral("%1, %2: \"%3\" is not a number %4.")
+                         .arg(ChannelCaption(channel), kBoundCaptions[bound], field->text(),
+                              QString::fromUtf8(kBoundRangeText.data(),
+                                                static_cast<qsizetype>(kBoundRangeText.size()))));
         return std::nullopt;
       }
       limits[channel].bounds[bound] = value;
