@@ -1,8 +1,23 @@
 #include <system_error>
+#include <utility>
 
 #include "file_access.h"
 
 namespace tolvane::platform {
+
+File::~File() {
+  Close();
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, kClosed);
+  }
+  return *this;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ignored;

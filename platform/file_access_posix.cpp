@@ -48,20 +48,6 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-File::~File() {
-  Close();
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
-}
-
 int File::Close() {
   if (!IsOpen()) return 0;
   const int fd = static_cast<int>(std::exchange(handle_, kClosed));

@@ -70,20 +70,6 @@ HANDLE OpenToLookAt(const std::string& path, bool followLinks) {
 
 }  // namespace
 
-File::~File() {
-  Close();
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
-}
-
 int File::Close() {
   if (!IsOpen()) return 0;
   const HANDLE handle = reinterpret_cast<HANDLE>(std::exchange(handle_, kClosed));

@@ -1,7 +1,9 @@
 #include "scan/limits_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <limits>
@@ -170,16 +172,18 @@ TEST(LimitsFileTest, FilesThatCannotBeRead) {
   EXPECT_EQ(missing.error->kind, Kind::CannotRead);
   EXPECT_EQ(missing.error->errorNumber, ENOENT);
 
-  const LimitsFileResult folderRead = ReadLimitsFile(folder.Path().string());
+  const LimitsFileResult folderRead = ReadLimitsFile(platform::Utf8Path(folder.Path()));
   ASSERT_TRUE(folderRead.error);
   EXPECT_EQ(folderRead.error->errorNumber, EISDIR);
 
+#ifndef _WIN32  // named pipes in a folder are POSIX's
   // A named pipe is refused at once: no writer is waited for.
   const std::string pipe = folder.File("pipe.toml");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const LimitsFileResult pipeRead = ReadLimitsFile(pipe);
   ASSERT_TRUE(pipeRead.error);
   EXPECT_EQ(pipeRead.error->kind, Kind::NotAPlainFile);
+#endif
 
   const std::string big = folder.Write("big.toml", std::string(kLimitsFileMax + 1, '#'));
   const LimitsFileResult tooLarge = ReadLimitsFile(big);

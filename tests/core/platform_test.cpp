@@ -105,5 +105,18 @@ TEST(PlatformTest, ALogInAFolderOfAnyNameGetsItsReportAndCsvBesideIt) {
   EXPECT_EQ(ReadBytes(inner + "/pass1.csv").substr(0, CsvHeader().size()), CsvHeader());
 }
 
+// A station's program keeps writing the log while it is read: the log is read all the same, as
+// far as it has been written.
+TEST(PlatformTest, ALogHeldOpenForWritingIsRead) {
+  const TestFolder folder;
+  const std::string log = folder.File("pass.txt");
+  std::ofstream writer(platform::NativePath(log), std::ios::binary);
+  writer << "14:12:24 telemetry data:" << kWorkedFrame << "\r\n" << std::flush;
+  FrameStore store;
+  const ScanResult result = ScanLog(log, store, ScanOptions{});
+  EXPECT_EQ(result.outcome, ScanResult::Outcome::Completed);
+  EXPECT_EQ(result.frameCount, 1u);
+}
+
 }  // namespace
 }  // namespace tolvane

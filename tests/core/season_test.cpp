@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "child_process.h"
+#endif
 #include "scan/csv_export.h"
 #include "scan/csv_rows.h"
 #include "test_files.h"
