@@ -9,10 +9,13 @@ namespace tolvane {
 
 namespace {
 
-// The file at `path` (a link followed) as its device and inode; nothing when there is none.
+// The plain file at `path` (a link followed) as its device and inode; nothing when there is
+// none. A device has no identity of its own to compare (Windows gives every device the same).
 std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentityAt(const std::string& path) {
   platform::FileStatus status;
-  if (platform::PathStatus(path, status, true) != 0) return std::nullopt;
+  if (platform::PathStatus(path, status, true) != 0 || status.type != platform::FileType::Regular) {
+    return std::nullopt;
+  }
   return std::pair<std::uint64_t, std::uint64_t>{status.id.device, status.id.index};
 }
 
