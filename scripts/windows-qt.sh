@@ -177,8 +177,9 @@ build_qt() {
 build_qcustomplot() {
   local build=$work/qcustomplot-build
   say "building QCustomPlot"
-  # Qt's own toolchain file finds the Windows Qt and the host's tools, around the project's.
-  cmake -S "$qcustomplot_build" -B "$build" -G Ninja \
+  # Qt's own toolchain file finds the Windows Qt and the host's tools, around the project's; it
+  # hides the host's programs from CMake's search, so Ninja is named.
+  cmake -S "$qcustomplot_build" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$(command -v ninja)" \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
