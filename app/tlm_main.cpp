@@ -22,6 +22,7 @@
 #include "summary_rows.h"
 #include "wording/limits_message.h"
 #include "wording/names_as_utf8.h"
+#include "wording/outcome_messages.h"
 
 namespace {
 
@@ -57,113 +58,16 @@ void PrintUsage(std::FILE* to) {
       to);
 }
 
-std::string FrameCountText(std::size_t frames) {
-  return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
-}
-
-std::string RowCountText(std::uint64_t rows) {
-  return std::to_string(rows) + (rows == 1 ? " row" : " rows");
-}
-
-// What stands at a report's name that is not a plain file.
-std::string FoundText(tolvane::ScanError::Found found) {
-  using Found = tolvane::ScanError::Found;
-  switch (found) {
-    case Found::Link:
-      return "a symbolic link";
-    case Found::Folder:
-      return "a folder";
-    case Found::Pipe:
-      return "a named pipe";
-    case Found::Device:
-      return "a device";
-    case Found::Socket:
-      return "a socket";
-    case Found::OtherNames:
-      return "a hard link to a file with other names";
-    case Found::Nothing:
-      break;
-  }
-  return "something";
-}
-
-// A file that was being kept up to date and is no longer at its name.
-std::string GoneMessage(const std::string& file, int errorNumber) {
-  return file + (errorNumber == ENOENT ? " was deleted" : " was replaced by another file") +
-         "; it is no longer written";
-}
-
 // The tool's wording of what went wrong with a log or its report; the reason is the system's.
 std::string Message(const tolvane::ScanError& error) {
-  using Kind = tolvane::ScanError::Kind;
-  const std::string file = error.file == tolvane::ScanError::File::Log ? "log" : "report";
-  const std::string path = "\"" + error.path + "\"";
-  const std::string reason =
-      error.errorNumber != 0 ? std::string(": ") + std::strerror(error.errorNumber) : "";
-  const std::string held = "; it holds " + FrameCountText(error.frames);
-  switch (error.kind) {
-    case Kind::CannotOpen:
-    case Kind::CannotRead:
-      return "Cannot read the " + file + " " + path + reason;
-    case Kind::OutOfMemory:  // the tool holds no frames: the memory to read the log is missing
-      return "Not enough memory to read the " + file + " " + path + ", " +
-             FrameCountText(error.frames) + " read";
-    case Kind::CannotCreate:
-      return "The " + file + " " + path + " cannot be created" + reason;
-    case Kind::CannotWrite:
-      return "The " + file + " " + path + " could not be written" + reason + held;
-    case Kind::Refused:
-      return "No " + file + " written: " + path +
-             " is the log itself, and the log is never replaced";
-    case Kind::AnotherLog:
-      return "No " + file + " written: " + path +
-             " is another log read, and a log is never replaced";
-    case Kind::Incomplete:
-      return "The " + file + " " + path +
-             " is incomplete because the log could not be read to its end" + held;
-    case Kind::NotAPlainFile:
-      return "No " + file + " written: " + path + " is " + FoundText(error.found) +
-             ", not a plain file";
-    case Kind::InUse:
-      return "No " + file + " written: " + path + " is being written by another scan";
-    case Kind::Stalled:
-      return "Scan cancelled: the " + file + " " + path + " stopped answering";
-    case Kind::Gone:
-      return GoneMessage("The " + file + " " + path, error.errorNumber);
-  }
-  return {};
+  return tolvane::ScanErrorSentence(error, error.path, tolvane::FramesKept::WrittenOut);
 }
 
 // The tool's wording of a CSV file that was not written, or not written further; a CSV file that
 // was not finished tells `why`.
 std::string Message(const tolvane::CsvResult& csv,
                     const std::string& why = "the log could not be read to its end") {
-  using Failure = tolvane::CsvResult::Failure;
-  const std::string path = "\"" + csv.path + "\"";
-  const std::string reason =
-      csv.errorNumber != 0 ? std::string(": ") + std::strerror(csv.errorNumber) : "";
-  switch (csv.failure) {
-    case Failure::Refused:
-      return "No CSV file written: " + path + " is the log itself, and the log is never replaced";
-    case Failure::AnotherLog:
-      return "No CSV file written: " + path + " is another log read, and a log is never replaced";
-    case Failure::CannotCreate:
-      return "The CSV file " + path + " cannot be created" + reason;
-    case Failure::CannotWrite:
-      return "The CSV file " + path + " could not be written" + reason +
-             (csv.inPlace ? "; it holds " + RowCountText(csv.rowsWritten) : "");
-    case Failure::CannotReplace:
-      return "The CSV file " + path + " could not be put in place" + reason;
-    case Failure::NotAPlainFile:
-      return "No CSV file written: " + path + " is " + FoundText(csv.found) + ", not a plain file";
-    case Failure::InUse:
-      return "No CSV file written: " + path + " is being written by another scan";
-    case Failure::Gone:
-      return GoneMessage("The CSV file " + path, csv.errorNumber);
-    case Failure::None:
-      break;
-  }
-  return "The CSV file " + path + " was not written, because " + why;
+  return tolvane::CsvFailureSentence(csv, csv.path, why);
 }
 
 void PrintMessage(const std::string& message) {
@@ -256,7 +160,7 @@ std::string TimeSpanText(const tolvane::TimeSpan& span) {
 void PrintLogLine(std::FILE* to, const std::string& log, std::size_t frames,
                   const tolvane::TimeSpan& span, const std::string& reportPath,
                   const std::string& csvPath) {
-  std::string line = log + ": " + FrameCountText(frames) + TimeSpanText(span);
+  std::string line = log + ": " + tolvane::FrameCountText(frames) + TimeSpanText(span);
   if (!reportPath.empty()) line += ", report " + reportPath;
   if (!csvPath.empty()) line += ", CSV " + csvPath;
   std::fprintf(to, "%s\n", tolvane::NamesAsUtf8(line).c_str());
@@ -298,7 +202,8 @@ bool ScanOneLog(const std::string& log, const Arguments& arguments,
     PrintLogLine(arguments.countsTo, log, result.frameCount, summary.span,
                  result.reportError ? "" : result.reportPath, csvWritten ? csvResult->path : "");
   } else if (stopped) {
-    PrintMessage("stopped after " + FrameCountText(result.frameCount) + " of \"" + log + "\"" +
+    PrintMessage("stopped after " + tolvane::FrameCountText(result.frameCount) + " of \"" + log +
+                 "\"" +
                  (result.reportPath.empty() || result.reportError
                       ? ""
                       : "; the report \"" + result.reportPath + "\" holds them"));
@@ -390,7 +295,7 @@ int FollowOneLog(const std::string& log, const Arguments& arguments,
                    arguments.writeCsv && !csvFailed ? tolvane::CsvPath(log) : "");
     } else if (step.frameCount > told) {
       std::fprintf(arguments.countsTo, "+%s, %zu in all\n",
-                   FrameCountText(step.frameCount - told).c_str(), step.frameCount);
+                   tolvane::FrameCountText(step.frameCount - told).c_str(), step.frameCount);
     }
     readToEnd = true;
     told = step.frameCount;

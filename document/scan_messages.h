@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <cstddef>
 
 #include "scan/csv_export.h"
 #include "scan/log_scan.h"
@@ -9,11 +8,13 @@
 
 namespace tolvane {
 
-// The window's wording of what went wrong with the log or its report, naming the file and the
-// system's reason.
+// The windows' wording of scan and export outcomes: the sentences the tool says too
+// (wording/outcome_messages.h), naming files as the windows show them.
+
+// What went wrong with the log or its report, naming the file and the system's reason.
 QString ScanErrorMessage(const ScanError& error);
 
-// The window's wording of a failed CSV export, naming the file and the system's reason; empty
+// A failed CSV export, naming the file and the system's reason; empty
 // when the export did not fail.
 QString CsvExportMessage(const CsvResult& result);
 
@@ -23,9 +24,6 @@ QString CsvExportedMessage(const CsvResult& result);
 // Why the logs of `folder` could not be listed (the system's error number), or that it holds
 // none when `errorNumber` is 0.
 QString SeasonFolderMessage(const QString& folder, int errorNumber);
-
-// "1 frame", "2 frames".
-QString FrameCountText(std::size_t frames);
 
 // What became of the scan's TLM report: where it is and how many frames it holds, or why it is
 // missing or incomplete; empty when none was asked for.

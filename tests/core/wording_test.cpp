@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "wording/names_as_utf8.h"
+#include "wording/outcome_messages.h"
 
 namespace tolvane {
 namespace {
@@ -23,6 +24,14 @@ TEST(WordingTest, NamesAreWrittenAsUtf8) {
       {"\x80x", r + "x"},                   // a stray continuation byte
   };
   for (const auto& c : cases) EXPECT_EQ(NamesAsUtf8(c.name), c.shown) << c.name;
+}
+
+TEST(WordingTest, CountsFramesAndRowsInTheSingularAndThePlural) {
+  EXPECT_EQ(FrameCountText(0), "0 frames");
+  EXPECT_EQ(FrameCountText(1), "1 frame");
+  EXPECT_EQ(FrameCountText(2), "2 frames");
+  EXPECT_EQ(RowCountText(1), "1 row");
+  EXPECT_EQ(RowCountText(3), "3 rows");
 }
 
 }  // namespace

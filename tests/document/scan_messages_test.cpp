@@ -90,12 +90,6 @@ TEST(ScanMessagesTest, AFailedCsvExportNamesTheFileAndTheReason) {
   }
 }
 
-TEST(ScanMessagesTest, CountFramesInTheSingularAndThePlural) {
-  EXPECT_EQ(FrameCountText(0), "0 frames");
-  EXPECT_EQ(FrameCountText(1), "1 frame");
-  EXPECT_EQ(FrameCountText(2), "2 frames");
-}
-
 ScanResult WithReport(std::size_t frames, std::optional<ScanError> reportError = {}) {
   ScanResult result;
   result.frameCount = frames;
