@@ -19,6 +19,17 @@ constexpr ChannelColumn kChannelColumns[] = {
     {0, 3, 8, 32, 128, 184},
     {4, 10, 224, 248, 344, 400},
 };
+// The columns hold every channel once, in order: a channel added to the table needs a row here.
+constexpr bool ColumnsHoldEveryChannel() {
+  int next = 0;
+  for (const ChannelColumn& column : kChannelColumns) {
+    if (column.firstChannel != next || column.lastChannel < column.firstChannel) return false;
+    next = column.lastChannel + 1;
+  }
+  return next == static_cast<int>(kChannelCount);
+}
+static_assert(ColumnsHoldEveryChannel(), "every channel has a row in the channel panel");
+
 constexpr int kFirstRowY = 24;
 constexpr int kRowStep = 16;
 
