@@ -54,8 +54,9 @@ class LogDocument : public QObject {
 
   // The last scan's result, also when it could not read its log.
   const ScanResult& LastScan() const { return lastScan_; }
-  // The result of the scan that read the frames held, counting the frames followed since.
-  const ScanResult& HeldScan() const { return heldScan_; }
+  // The frames held as a scan result: the scan that read them, with the frame count and the
+  // report that following has kept up to date since.
+  const ScanResult& HeldLogStatus() const { return heldScan_; }
   // The frames held are those held before the last scan's, their log grown: same path, and its
   // first frames' texts unchanged. A window then keeps its place in them.
   bool GrewFromHeldLog() const { return grewFromHeldLog_; }

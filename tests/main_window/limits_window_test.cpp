@@ -329,7 +329,7 @@ TEST_F(LimitsWindowTest, TheChartDrawsBoundsMarksValuesAndCountsThem) {
             (QStringList{"red low", "yellow low", "yellow high", "red high"}));
   ASSERT_EQ(Overlay(plot).Marks().size(), 1u);
   std::vector<std::pair<double, LimitState>> marked;
-  for (const LimitMarks::Mark& mark : Overlay(plot).Marks()[0]->Drawn())
+  for (const OutOfLimitPoints::Mark& mark : Overlay(plot).Marks()[0]->Drawn())
     marked.emplace_back(mark.at.x(), mark.state);
   EXPECT_EQ(marked, (std::vector<std::pair<double, LimitState>>{{1, LimitState::RedLow},
                                                                 {3, LimitState::YellowHigh},
@@ -363,7 +363,7 @@ TEST_F(LimitsWindowTest, OneRedFrameAmongThousandsStillShowsInEveryChart) {
   window_.SharedLimits().Set(limits);
   ClickChannel(static_cast<int>(kBattery1));
   Chart()->Redraw();
-  const std::vector<LimitMarks::Mark>& drawn = Overlay(Chart()->Plot()).Marks()[0]->Drawn();
+  const std::vector<OutOfLimitPoints::Mark>& drawn = Overlay(Chart()->Plot()).Marks()[0]->Drawn();
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].state, LimitState::RedHigh);
   EXPECT_FLOAT_EQ(static_cast<float>(drawn[0].at.y()), 14.5f);

@@ -125,10 +125,10 @@ TEST(LogDocumentTest, ForgetsTheHeldReportThatAFailedScanOverwrote) {
   QSignalSpy replaced(&document, &LogDocument::framesReplaced);
   document.ScanEnded("/logs/pass.txt", scanned(Outcome::Completed, "/logs/pass.tlm"), {});
   document.ScanEnded("/logs/other.txt", scanned(Outcome::LogFailed, "/logs/other.tlm"), {});
-  EXPECT_EQ(document.HeldScan().reportPath, "/logs/pass.tlm");
+  EXPECT_EQ(document.HeldLogStatus().reportPath, "/logs/pass.tlm");
   document.ScanEnded("/logs/pass.log", scanned(Outcome::LogFailed, "/logs/pass.tlm"), {});
   EXPECT_EQ(document.Path(), "/logs/pass.txt");
-  EXPECT_TRUE(document.HeldScan().reportPath.empty());
+  EXPECT_TRUE(document.HeldLogStatus().reportPath.empty());
   EXPECT_EQ(replaced.count(), 1) << "only a scan that read its log replaces the frames";
 }
 

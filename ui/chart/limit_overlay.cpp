@@ -35,28 +35,29 @@ bool IsRedBound(Bound bound) {
 
 }  // namespace
 
-LimitMarks::LimitMarks(RowSeries& series, const LimitStates& states, std::size_t channel)
+OutOfLimitPoints::OutOfLimitPoints(RowSeries& series, const LimitStates& states,
+                                   std::size_t channel)
     : QCPLayerable(series.parentPlot(), series.layer()->name()),
       series_(series),
       states_(states),
       channel_(channel) {}
 
-void LimitMarks::applyDefaultAntialiasingHint(QCPPainter* painter) const {
+void OutOfLimitPoints::applyDefaultAntialiasingHint(QCPPainter* painter) const {
   applyAntialiasingHint(painter, true, QCP::aePlottables);
 }
 
-QRect LimitMarks::clipRect() const {
+QRect OutOfLimitPoints::clipRect() const {
   return series_.keyAxis() != nullptr ? series_.keyAxis()->axisRect()->rect() : QRect();
 }
 
 // A value beyond the drawable (an infinity) is marked at the edge of the plot on its side.
-double LimitMarks::Drawable(float value) const {
+double OutOfLimitPoints::Drawable(float value) const {
   if (IsDrawable(value)) return value;
   const QCPRange range = series_.valueAxis()->range();
   return value > 0 ? range.upper : range.lower;
 }
 
-void LimitMarks::MarkEveryRow(std::size_t first, std::size_t last) {
+void OutOfLimitPoints::MarkEveryRow(std::size_t first, std::size_t last) {
   last = std::min(last, states_.FrameCount());
   for (std::size_t row = first; row <= last; ++row) {
     const LimitState state = states_.State(channel_, FrameOfRow(row));
@@ -67,7 +68,7 @@ void LimitMarks::MarkEveryRow(std::size_t first, std::size_t last) {
 }
 
 // Only a column with a frame out of limits reads its values.
-void LimitMarks::MarkColumn(std::size_t begin, std::size_t end) {
+void OutOfLimitPoints::MarkColumn(std::size_t begin, std::size_t end) {
   const LimitStates::Worst worst =
       states_.WorstIn(channel_, FrameOfRow(begin), FrameOfRow(end - 1));
   if (worst.low == LimitState::Within && worst.high == LimitState::Within) return;
@@ -88,7 +89,7 @@ void LimitMarks::MarkColumn(std::size_t begin, std::size_t end) {
     marks_.push_back({QPointF(key, anyDrawn ? high : Drawable(kInfinity)), worst.high});
 }
 
-void LimitMarks::Collect() {
+void OutOfLimitPoints::Collect() {
   marks_.clear();
   if (!states_.CurrentLimits()[channel_].AnyBound()) return;
   const std::optional<RowSeries::Span> span = series_.CurrentSpan();
@@ -99,7 +100,7 @@ void LimitMarks::Collect() {
 }
 
 // Yellow marks first, so that a red one at the same place stays on top.
-void LimitMarks::draw(QCPPainter* painter) {
+void OutOfLimitPoints::draw(QCPPainter* painter) {
   Collect();
   for (const bool red : {false, true}) {
     painter->setPen(QPen(red ? QColor(90, 0, 0) : YellowLimitColour(), 1.2));
@@ -132,7 +133,7 @@ void LimitOverlay::SetLines(const std::vector<ExploredLine>& lines) {
 }
 
 void LimitOverlay::Clear() {
-  for (LimitMarks* marks : marks_) delete marks;
+  for (OutOfLimitPoints* marks : marks_) delete marks;
   marks_.clear();
   for (const DrawnBound& drawn : bounds_) {
     plot_.removeItem(drawn.line);
@@ -147,7 +148,7 @@ void LimitOverlay::Draw() {
   for (const ExploredLine& line : lines_) {
     const ChannelLimits& bounds = limits[line.channel];
     if (!bounds.AnyBound()) continue;
-    marks_.push_back(new LimitMarks(*line.series, document_.FrameLimits(), line.channel));
+    marks_.push_back(new OutOfLimitPoints(*line.series, document_.FrameLimits(), line.channel));
     // Several lines tell whose bound a line is.
     const QString channel =
         lines_.size() > 1 ? FromCodePage(Channels()[line.channel].Name).trimmed() : QString();

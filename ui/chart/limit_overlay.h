@@ -21,9 +21,9 @@ class RowSeries;
 // whose frames go out of limits on a side marks its value furthest out on that side (which is
 // out on that side too), red when any of those frames is red, so that a single red frame among a
 // million still shows. Drawn above the line, within the plotted area.
-class LimitMarks : public QCPLayerable {
+class OutOfLimitPoints : public QCPLayerable {
  public:
-  LimitMarks(RowSeries& series, const LimitStates& states, std::size_t channel);
+  OutOfLimitPoints(RowSeries& series, const LimitStates& states, std::size_t channel);
 
   struct Mark {
     QPointF at;  // key and value
@@ -52,8 +52,8 @@ class LimitMarks : public QCPLayerable {
 
 // The operator's limits on a plot of a document's channels: each line's bounds drawn across the
 // plot on the line's value axis (red dashes, yellow dots, each named at its right end), the
-// values out of limits marked (LimitMarks), and the frames in red and in yellow counted for the
-// statistics. It follows the document's limits and tells when they changed.
+// values out of limits marked (OutOfLimitPoints), and the frames in red and in yellow counted for
+// the statistics. It follows the document's limits and tells when they changed.
 class LimitOverlay : public QObject {
   Q_OBJECT
 
@@ -66,7 +66,7 @@ class LimitOverlay : public QObject {
   // statistics write them; empty when its channel has no limits.
   QString CountsText(std::size_t line, std::size_t first, std::size_t last) const;
 
-  const std::vector<LimitMarks*>& Marks() const { return marks_; }
+  const std::vector<OutOfLimitPoints*>& Marks() const { return marks_; }
   // The bound lines drawn, each named as at its end ("red high", "Battery 1 yellow low",
   // "internal Temp 2, internal Temp 6 yellow high").
   QStringList BoundNames() const;
@@ -83,7 +83,7 @@ class LimitOverlay : public QObject {
   QCustomPlot& plot_;
   const LogDocument& document_;
   std::vector<ExploredLine> lines_;
-  std::vector<LimitMarks*> marks_;
+  std::vector<OutOfLimitPoints*> marks_;
   // A bound drawn once for every line on the same axis with that bound: its name names them all.
   struct DrawnBound {
     QCPAxis* axis;
