@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 // What the window's benchmarks share.
 

@@ -141,7 +141,7 @@ TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
     QString readoutAtLast;
   };
   const Case cases[] = {
-      {{"a1.txt", "a2.txt"}, true, "a2.txt, frame 1: 70 mA, 2026-11-28T20:00:00"},
+      {{"a1.txt", "a2.txt"}, true, "a2.txt, frame 1: 70 mA, 2026-11-28 20:00:00"},
       {{"b1.txt", "b2.txt"}, false, "b2.txt, frame 2: 80 mA"},
   };
   for (const Case& c : cases) {

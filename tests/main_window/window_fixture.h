@@ -114,7 +114,7 @@ class ScriptedDialogs : public UserDialogs {
     }
   }
 
-  QString ChoosePictureFile(QWidget*, const QString&) override {
+  QString ChoosePictureFile(QWidget*, const QString&, const PictureKinds&) override {
     return Next(script_->pictureChoices);
   }
   std::optional<QSize> ChoosePictureSize(QWidget*, QSize) override {
@@ -124,8 +124,8 @@ class ScriptedDialogs : public UserDialogs {
     script_->pictureWarnings.push_back(message);
   }
 
-  bool EditLimits(LimitsDialog& dialog) override {
-    return script_->editLimits && script_->editLimits(dialog);
+  bool EditLimits(QDialog& dialog) override {  // the Limits dialog is the only one edited
+    return script_->editLimits && script_->editLimits(static_cast<LimitsDialog&>(dialog));
   }
   std::string ChooseLimitsFile(QWidget*) override { return Next(script_->limitsFileChoices); }
   void WarnLimits(QWidget*, const QString& message) override {

@@ -70,16 +70,13 @@ QString NotSaved(const QString& path, const QString& reason) {
 
 }  // namespace
 
-QStringList PictureFilters() {
-  QStringList filters;
-  for (const PictureKind& kind : kPictureKinds) filters << QLatin1String(kind.filter);
-  return filters;
-}
-
-QStringList PictureSuffixes() {
-  QStringList suffixes;
-  for (const PictureKind& kind : kPictureKinds) suffixes << QLatin1String(kind.suffix);
-  return suffixes;
+UserDialogs::PictureKinds PictureKindsToSave() {
+  UserDialogs::PictureKinds kinds;
+  for (const PictureKind& kind : kPictureKinds) {
+    kinds.filters << QLatin1String(kind.filter);
+    kinds.suffixes << QLatin1String(kind.suffix);
+  }
+  return kinds;
 }
 
 QString PicturePathBeside(const QString& logPath, const QString& what) {

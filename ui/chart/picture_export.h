@@ -2,17 +2,16 @@
 
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <optional>
+
+#include "ui/common/user_dialogs.h"
 
 class QCustomPlot;
 
 namespace tolvane {
 
-// The kinds of picture a chart is saved as, PNG, SVG and PDF: as a save dialog offers them, and
-// the suffix of each, in the same order.
-QStringList PictureFilters();
-QStringList PictureSuffixes();
+// The kinds of picture a chart is saved as: PNG, SVG and PDF.
+UserDialogs::PictureKinds PictureKindsToSave();
 
 // The picture path first offered for a chart of `what` from the log at `logPath`: beside the log,
 // named by the rule for every file beside a log (PathBesideLog): the log's name up to its first

@@ -21,7 +21,8 @@
 #include "row_series.h"
 #include "time_axis.h"
 #include "ui/common/display_text.h"
-#include "user_dialogs.h"
+#include "ui/common/shown_time.h"
+#include "ui/common/user_dialogs.h"
 
 namespace tolvane {
 namespace {
@@ -553,7 +554,7 @@ void PlotExplorer::SavePicture(bool chooseSize) {
     if (!chosen) return;
     size = *chosen;
   }
-  const QString path = dialogs_.ChoosePictureFile(parent, pictureName_);
+  const QString path = dialogs_.ChoosePictureFile(parent, pictureName_, PictureKindsToSave());
   if (path.isEmpty()) return;
   hoveredAt_.reset();  // the pointer is on the menu, not on a frame
   HideReadout();

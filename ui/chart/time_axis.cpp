@@ -11,20 +11,6 @@
 
 namespace tolvane {
 
-QString ShownTime(FrameTime time) {
-  QString text = QString::fromStdString(TimeText(time));
-  if (time.HasDate()) text[10] = u' ';  // "2026-11-28T14:12:24" reads as a date and a time
-  if (time.Kind() == TimeKind::Utc) text.replace(text.size() - 1, 1, QStringLiteral(" UTC"));
-  return text;
-}
-
-QString TimeSpanText(FrameTime first, FrameTime last) {
-  const QString from = ShownTime(first);
-  QString to = ShownTime(last);
-  if (first.HasDate() && last.HasDate() && from.left(11) == to.left(11)) to.remove(0, 11);
-  return from + QStringLiteral(" to ") + to;
-}
-
 double TimeTicker::getTickStep(const QCPRange& range) {
   step_ = QCPAxisTickerDateTime::getTickStep(range);
   return step_;
@@ -49,12 +35,20 @@ QString TimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
 
 void LabelKeyAxis(QCPAxis& axis, const FrameKeys& keys) {
   if (keys.AreTimes()) {
-    axis.setTicker(QSharedPointer<TimeTicker>::create(keys.AreTimesOfDay()));
-    axis.setLabel(keys.AreTimesOfDay() ? QStringLiteral("time of day") : QStringLiteral("time"));
-    return;
+    LabelTimeAxis(axis, keys.AreTimesOfDay());
+  } else {
+    LabelFrameAxis(axis, QStringLiteral("frame"));
   }
+}
+
+void LabelTimeAxis(QCPAxis& axis, bool timesOfDay) {
+  axis.setTicker(QSharedPointer<TimeTicker>::create(timesOfDay));
+  axis.setLabel(timesOfDay ? QStringLiteral("time of day") : QStringLiteral("time"));
+}
+
+void LabelFrameAxis(QCPAxis& axis, const QString& label) {
   axis.setTicker(QSharedPointer<WholeRowTicker>::create());
-  axis.setLabel(QStringLiteral("frame"));
+  axis.setLabel(label);
   axis.setNumberFormat(QStringLiteral("f"));  // frame 1000000, not 1e+06
   axis.setNumberPrecision(0);
 }

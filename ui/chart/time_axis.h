@@ -5,19 +5,11 @@
 #include <QGroupBox>
 #include <QString>
 
-#include "model/frame_time.h"
 #include "model/frame_views.h"
 
 class QRadioButton;
 
 namespace tolvane {
-
-// A frame's time as the windows show it: the date and time as the station wrote them
-// ("2026-11-28 14:12:24.250"), with "UTC" after one converted from a zone; a time of day alone
-// as written.
-QString ShownTime(FrameTime time);
-// "2026-11-28 14:12:24 to 14:40:02": the date of the last is left out when it is the first's.
-QString TimeSpanText(FrameTime first, FrameTime last);
 
 // Ticks of a time axis, whose keys are seconds since 1970 (FrameKeys::Times). They are read as
 // UTC, so a station's time is labelled as written whatever the machine's zone, and stand at
@@ -40,6 +32,10 @@ class TimeTicker : public QCPAxisTickerDateTime {
 
 // Labels `axis` for `keys`: frame numbers, or times.
 void LabelKeyAxis(QCPAxis& axis, const FrameKeys& keys);
+// Labels `axis` for times (FrameKeys::Times), or times of day alone.
+void LabelTimeAxis(QCPAxis& axis, bool timesOfDay);
+// Labels `axis` for frame numbers, named `label`.
+void LabelFrameAxis(QCPAxis& axis, const QString& label);
 
 }  // namespace tolvane
 

@@ -14,8 +14,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "chart/picture_export.h"
-#include "limits_dialog.h"
 #include "native_path.h"
 
 namespace tolvane {
@@ -149,9 +147,10 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
 }
 
 // A name without a picture's suffix gets the suffix of the kind chosen in the dialog.
-QString DesktopDialogs::ChoosePictureFile(QWidget* parent, const QString& suggestedPath) {
-  const QStringList filters = PictureFilters();
-  const QStringList suffixes = PictureSuffixes();
+QString DesktopDialogs::ChoosePictureFile(QWidget* parent, const QString& suggestedPath,
+                                          const PictureKinds& kinds) {
+  const QStringList& filters = kinds.filters;
+  const QStringList& suffixes = kinds.suffixes;
   QString selectedFilter = filters.front();
   QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Picture"), suggestedPath,
                                               filters.join(QStringLiteral(";;")), &selectedFilter);
@@ -183,7 +182,7 @@ void DesktopDialogs::WarnPictureNotSaved(QWidget* parent, const QString& message
   QMessageBox::warning(parent, QStringLiteral("Save Picture"), message);
 }
 
-bool DesktopDialogs::EditLimits(LimitsDialog& dialog) {
+bool DesktopDialogs::EditLimits(QDialog& dialog) {
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -2,19 +2,19 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace tolvane {
 
-class LimitsDialog;
-
-// The main window's modal conversations with the user, kept behind one small interface so that
-// tests can answer them without a modal dialog.
+// The windows' modal conversations with the user, kept behind one small interface so that tests
+// can answer them without a modal dialog.
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
@@ -61,16 +61,23 @@ class UserDialogs {
   virtual QString AskInField(QWidget* parent, const FieldQuestion& question,
                              const FieldCheck& check) = 0;
 
+  // The kinds of picture a chart may be saved as: as a save dialog offers them, and the suffix
+  // of each, in the same order.
+  struct PictureKinds {
+    QStringList filters;
+    QStringList suffixes;
+  };
   // Where to save a picture of a chart, first offering `suggestedPath`; the name's suffix says
-  // the kind (.png, .svg or .pdf). An empty text when the dialog was cancelled.
-  virtual QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) = 0;
+  // the kind, one of `kinds`. An empty text when the dialog was cancelled.
+  virtual QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath,
+                                    const PictureKinds& kinds) = 0;
   // The size in pixels to save a picture at, first offering `shown`; none when cancelled.
   virtual std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) = 0;
   // Tells the user that a picture was not saved, and why.
   virtual void WarnPictureNotSaved(QWidget* parent, const QString& message) = 0;
 
-  // Lets the user edit the limits in `dialog`; true when they were taken (OK).
-  virtual bool EditLimits(LimitsDialog& dialog) = 0;
+  // Lets the user edit the limits in `dialog` (the Limits dialog); true when they were taken (OK).
+  virtual bool EditLimits(QDialog& dialog) = 0;
   // The limits file the user chose to open, as the system's bytes; empty when the dialog was
   // cancelled.
   virtual std::string ChooseLimitsFile(QWidget* parent) = 0;
@@ -92,11 +99,12 @@ class DesktopDialogs : public UserDialogs {
   QString AskInField(QWidget* parent, const FieldQuestion& question,
                      const FieldCheck& check) override;
 
-  QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath) override;
+  QString ChoosePictureFile(QWidget* parent, const QString& suggestedPath,
+                            const PictureKinds& kinds) override;
   std::optional<QSize> ChoosePictureSize(QWidget* parent, QSize shown) override;
   void WarnPictureNotSaved(QWidget* parent, const QString& message) override;
 
-  bool EditLimits(LimitsDialog& dialog) override;
+  bool EditLimits(QDialog& dialog) override;
   std::string ChooseLimitsFile(QWidget* parent) override;
   void WarnLimits(QWidget* parent, const QString& message) override;
 };

@@ -20,6 +20,7 @@
 #include "model/frame_list.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
+#include "user_limits.h"
 
 namespace tolvane {
 
@@ -197,6 +198,11 @@ void FrameTableWindow::SetLimits(const Limits& limits) {
   model_->SetLimits(limits);
   outOfLimits_->setEnabled(model_->LimitsSet());
   ShowLimitsNote();
+}
+
+void FrameTableWindow::WatchLimits(const UserLimits& limits) {
+  connect(&limits, &UserLimits::changed, this, [this, &limits] { SetLimits(limits.Current()); });
+  SetLimits(limits.Current());
 }
 
 void FrameTableWindow::ShowLimitsNote() {

@@ -16,6 +16,7 @@ class QPushButton;
 namespace tolvane {
 
 class FrameTableModel;
+class UserLimits;
 
 // A separate, resizable window with the open log's frames as a table (FrameTableModel): sorted
 // by a click on a column's header, filtered by conditions typed above it, rows copied as CSV
@@ -38,6 +39,8 @@ class FrameTableWindow : public QWidget {
   // The limits "out of limits" is judged by; with no bound set it is not offered, and a filter
   // in force that asks for it lets no frame through until limits are set again.
   void SetLimits(const Limits& limits);
+  // Judges by the user's limits from now on, as they change.
+  void WatchLimits(const UserLimits& limits);
 
   // Applies the filter text, or refuses it beside the field and keeps the filter in force.
   bool ApplyFilterText(const QString& text);

@@ -11,7 +11,7 @@
 
 #include "log_document.h"
 #include "scan_messages.h"
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 namespace tolvane {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "background_work.h"
 #include "scan/csv_export.h"
+#include "ui/common/background_work.h"
 
 class QWidget;
 

@@ -30,7 +30,6 @@
 #include "chart/chart_explorer.h"
 #include "chart/chart_grid.h"
 #include "chart/plot_explorer.h"
-#include "chart/time_axis.h"
 #include "form1_layout.h"
 #include "frame_list_model.h"
 #include "frame_navigator.h"
@@ -43,18 +42,19 @@
 #include "model/frame_list.h"
 #include "model/text_forms.h"
 #include "native_path.h"
+#include "platform/user_locale.h"
 #include "scan/season.h"
 #include "scan_messages.h"
 #include "season/season_window.h"
 #include "season_document.h"
 #include "tab_chain.h"
 #include "top_row.h"
-#include "platform/user_locale.h"
 #include "ui/common/display_text.h"
 #include "ui/common/form_style.h"
-#include "wording/limits_message.h"
 #include "ui/common/program_identity.h"
+#include "ui/common/shown_time.h"
 #include "user_limits.h"
+#include "wording/limits_message.h"
 
 namespace tolvane {
 namespace {
@@ -145,7 +145,6 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
   SetTabOrder();
   setFixedSize(kForm1ClientWidth, kForm1ClientHeight + menuBar()->sizeHint().height());
 
-  InitChannelTable(channels_);
   RefreshPanel();
   frameSelector_->setFocus();
   ReadUserLimitsAtStart();
@@ -345,7 +344,11 @@ void Form1::ConnectControls() {
   connect(frameList_, &FrameListModel::modelReset, this, &Form1::EnableLogCommands);
   connect(frameList_, &FrameListModel::rowsInserted, this, &Form1::EnableLogCommands);
   EnableLogCommands();
-  new LogDropTarget(*this, *dialogs_);
+  new LogDropTarget(
+      *this,
+      {[this] { return IsBusy(); }, [this](const std::string& path) { OpenLog(path); },
+       [this](const std::vector<std::string>& paths) { OpenSeason(paths); }},
+      *dialogs_);
   // The window is a view of the document: it shows what the document tells it.
   connect(document_, &LogDocument::framesReplaced, this, &Form1::FinishScan);
   connect(document_, &LogDocument::framesAdded, this, &Form1::ShowFollowedFrames);
@@ -399,18 +402,17 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::RefreshPanel() {
   for (std::size_t i = 0; i < kChannelCount; ++i) {
-    nameLabels_[i]->setText(FromCodePage(channels_[i].Name));
-    unitLabels_[i]->setText(FromCodePage(channels_[i].Unit));
+    nameLabels_[i]->setText(FromCodePage(Channels()[i].Name));
+    unitLabels_[i]->setText(FromCodePage(Channels()[i].Unit));
   }
   valueBoxes_[0]->clear();
   valueBoxes_[1]->clear();
   access_->NameChannels();
 }
 
-// What every Open does first, cancelled or not: the channel table and the panel as at load, and
-// the path in the path box.
+// What every Open does first, cancelled or not: the panel as at load, and the path in the path
+// box.
 void Form1::BeginOpen(const QString& logPath) {
-  InitChannelTable(channels_);
   RefreshPanel();
   ShowInPathBox(logPath, logPath);
 }
@@ -425,7 +427,7 @@ void Form1::ShowInPathBox(const QString& text, const QString& toolTip) {
 // The path box names the log whose frames the window holds, or says that it had none, and its
 // tooltip tells where the log's report went and what following the log met with.
 void Form1::ShowHeldLogInPathBox() {
-  const ScanResult& scan = document_->HeldScan();
+  const ScanResult& scan = document_->HeldLogStatus();
   const QString path = document_->Path();
   const bool foundNone = scan.outcome == ScanResult::Outcome::Completed && scan.frameCount == 0;
   const QString& note = document_->FollowNote();
@@ -649,6 +651,8 @@ void Form1::OnFrameSelected(int entry) {
   if (entry < 0) return;
   ShowPosition(entry);
   ShowFrame(FrameOfEntry(static_cast<std::size_t>(entry)));
+  // Pending window events go through once, so that paging with a key held paints every frame
+  // shown before the next is selected.
   QCoreApplication::processEvents();
 }
 
@@ -704,7 +708,7 @@ void Form1::SelectChannel(int channel) {
 }
 
 QString Form1::ChartCaption(int channel) const {
-  const ChannelInfo& info = channels_[static_cast<std::size_t>(channel)];
+  const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel)];
   return " " + FromCodePage(info.Name) + "[" + FromCodePage(info.Unit) + "]";
 }
 
@@ -757,9 +761,7 @@ void Form1::OpenFrameTable() {
     frameTable_ = new FrameTableWindow(this);
     frameTable_->SetDecimalSeparator(separator_);
     frameTable_->SetFrames(&document_->Frames());
-    frameTable_->SetLimits(limits_->Current());
-    connect(limits_, &UserLimits::changed, frameTable_,
-            [this] { frameTable_->SetLimits(limits_->Current()); });
+    frameTable_->WatchLimits(*limits_);
     if (frameSelector_->currentIndex() >= 0)
       frameTable_->ShowFrame(
           FrameOfEntry(static_cast<std::size_t>(frameSelector_->currentIndex())));
@@ -835,7 +837,7 @@ void Form1::GoToLimitRise(bool forward) {
     SelectFrame(found);
     return;
   }
-  const QString name = FromCodePage(ChannelLabel(channels_[index]));
+  const QString name = FromCodePage(ChannelLabel(Channels()[index]));
   TellBeside(frameSelector_,
              states.CurrentLimits()[index].AnyBound()
                  ? QStringLiteral("%1: no frame %2 frame %3 goes out of limits")

@@ -16,7 +16,7 @@
 #include "model/frame_store.h"
 #include "model/limits.h"
 #include "scan_runner.h"
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 class QAction;
 class QButtonGroup;
@@ -150,7 +150,6 @@ class Form1 : public QMainWindow {
   ScanRunner scanRunner_;
   CsvExportCommand csvExport_;
   BackgroundWork seasonWork_;
-  ChannelTable channels_{};
   UserLimits* limits_;
   LogDocument* document_;
   char separator_;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "chart/time_axis.h"
 #include "log_document.h"
 #include "model/frame_list.h"
 #include "model/frame_time.h"
+#include "ui/common/shown_time.h"
 
 namespace tolvane {
 namespace {

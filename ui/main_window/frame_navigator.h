@@ -6,7 +6,7 @@
 #include <functional>
 #include <variant>
 
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 class QAction;
 class QComboBox;

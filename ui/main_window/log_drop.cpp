@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "form1.h"
 #include "native_path.h"
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 namespace tolvane {
 namespace {
@@ -75,8 +75,8 @@ bool AcceptAsCopy(QDropEvent& event, bool acceptable) {
 
 }  // namespace
 
-LogDropTarget::LogDropTarget(Form1& window, UserDialogs& dialogs)
-    : QObject(&window), window_(window), dialogs_(dialogs) {
+LogDropTarget::LogDropTarget(QWidget& window, DropActions actions, UserDialogs& dialogs)
+    : QObject(&window), window_(window), actions_(std::move(actions)), dialogs_(dialogs) {
   // A drag that no widget under the pointer takes goes on to the window.
   window.setAcceptDrops(true);
   window.installEventFilter(this);
@@ -86,7 +86,7 @@ bool LogDropTarget::eventFilter(QObject*, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
   auto& drop = static_cast<QDropEvent&>(*event);
-  if (AcceptAsCopy(drop, !window_.IsBusy()) && type == QEvent::Drop) {
+  if (AcceptAsCopy(drop, !actions_.busy()) && type == QEvent::Drop) {
     // Opened once the drop has ended, so that the program the log came from need not wait for
     // the scan.
     const QList<QUrl> urls = drop.mimeData()->urls();
@@ -95,8 +95,8 @@ bool LogDropTarget::eventFilter(QObject*, QEvent* event) {
     QMetaObject::invokeMethod(
         this,
         [this, outcome, season] {
-          if (!season.empty()) window_.OpenSeason(season);
-          if (!outcome.logPath.empty()) window_.OpenLog(outcome.logPath);
+          if (!season.empty()) actions_.openSeason(season);
+          if (!outcome.logPath.empty()) actions_.openLog(outcome.logPath);
           if (!outcome.message.isEmpty()) dialogs_.ExplainDrop(&window_, outcome.message);
         },
         Qt::QueuedConnection);

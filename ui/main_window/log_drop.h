@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
 
 namespace tolvane {
 
-class Form1;
 class UserDialogs;
 
+// What the window does with what is dropped on it.
+struct DropActions {
+  std::function<bool()> busy;  // nothing is opened while the window is busy
+  std::function<void(const std::string& path)> openLog;
+  std::function<void(const std::vector<std::string>& paths)> openSeason;
+};
+
 // Opens a log dropped anywhere on the window, as if it had been chosen in the Open dialog, and
-// several files dropped at once as a season (Form1::OpenSeason). Drags are refused while the
-// window is busy, since nothing is opened then.
+// several files dropped at once as a season. Drags are refused while the window is busy, since
+// nothing is opened then.
 class LogDropTarget : public QObject {
  public:
-  LogDropTarget(Form1& window, UserDialogs& dialogs);
+  LogDropTarget(QWidget& window, DropActions actions, UserDialogs& dialogs);
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override;
 
  private:
-  Form1& window_;
+  QWidget& window_;
+  DropActions actions_;
   UserDialogs& dialogs_;
 };
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "background_work.h"
 #include "scan/log_scan.h"
+#include "ui/common/background_work.h"
 
 namespace tolvane {
 

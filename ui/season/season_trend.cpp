@@ -13,12 +13,14 @@
 #include "chart/picture_export.h"
 #include "chart/plot_navigator.h"
 #include "chart/row_series.h"
+#include "chart/time_axis.h"
 #include "model/text_forms.h"
 #include "native_path.h"
 #include "scan/beside_log.h"
 #include "season_document.h"
 #include "ui/common/display_text.h"
-#include "user_dialogs.h"
+#include "ui/common/shown_time.h"
+#include "ui/common/user_dialogs.h"
 
 namespace tolvane {
 namespace {
@@ -92,16 +94,9 @@ void SeasonTrend::LayOut() {
   names_.clear();
   onTimeAxis_ = season_.TimeKeyed();
   if (onTimeAxis_) {
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
-    ticker->setDateTimeSpec(Qt::UTC);  // times are shown as the station wrote them
-    plot_->xAxis->setTicker(ticker);
-    plot_->xAxis->setLabel(QStringLiteral("time"));
+    LabelTimeAxis(*plot_->xAxis, false);
   } else {
-    plot_->xAxis->setTicker(QSharedPointer<WholeRowTicker>::create());
-    plot_->xAxis->setNumberFormat(QStringLiteral("f"));
-    plot_->xAxis->setNumberPrecision(0);
-    plot_->xAxis->setLabel(QStringLiteral("frame of the season, log after log"));
+    LabelFrameAxis(*plot_->xAxis, QStringLiteral("frame of the season, log after log"));
   }
   double offset = 0;
   for (const SeasonLog& log : season_.Logs()) {
@@ -240,13 +235,13 @@ void SeasonTrend::ShowReadout(QPointF position) {
   }
   const SeasonLog& log = season_.Logs()[at->log];
   const float value = log.frames->Value(at->frame, channel_);
-  const QString time = QString::fromStdString(TimeText(log.frames->Time(at->frame)));
+  const FrameTime time = log.frames->Time(at->frame);
   readout_->setText(QStringLiteral("%1, frame %2: %3 %4%5")
                         .arg(DecodedName(log.path))
                         .arg(at->frame)
                         .arg(QString::fromStdString(ValueText(value, separator_)),
                              FromCodePage(Channels()[channel_].Unit),
-                             time.isEmpty() ? QString() : QStringLiteral(", ") + time));
+                             time.HasTime() ? QStringLiteral(", ") + ShownTime(time) : QString()));
 }
 
 void SeasonTrend::ShowMenu(QPoint position) {
@@ -266,7 +261,8 @@ void SeasonTrend::SavePicture() {
   const QString first = logs.empty() ? QString() : DisplayPath(logs.front().path);
   const QString what =
       QStringLiteral("season ") + FromCodePage(Channels()[channel_].Name).trimmed();
-  const QString path = dialogs_.ChoosePictureFile(this, PicturePathBeside(first, what));
+  const QString path =
+      dialogs_.ChoosePictureFile(this, PicturePathBeside(first, what), PictureKindsToSave());
   if (path.isEmpty()) return;
   if (const std::optional<QString> error = SavePlotPicture(*plot_, path, *size))
     dialogs_.WarnPictureNotSaved(this, *error);

@@ -23,7 +23,7 @@
 #include "scan/csv_rows.h"
 #include "season_document.h"
 #include "season_trend.h"
-#include "user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 namespace tolvane {
 

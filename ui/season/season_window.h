@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <cstddef>
 
-#include "background_work.h"
 #include "scan/season.h"
 #include "season_table_model.h"
+#include "ui/common/background_work.h"
 
 class QComboBox;
 class QLabel;
