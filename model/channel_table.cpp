@@ -48,4 +48,12 @@ const ChannelTable& Channels() {
   return kChannels;
 }
 
+std::string ChannelWithUnit(const ChannelInfo& channel) {
+  std::string named(ChannelLabel(channel));
+  named += " [";
+  named += channel.Unit;
+  named += ']';
+  return named;
+}
+
 }  // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tolvane {
@@ -29,5 +30,9 @@ const ChannelTable& Channels();
 inline std::string_view ChannelLabel(const ChannelInfo& channel) {
   return channel.Name.substr(0, channel.Name.find_last_not_of(' ') + 1);
 }
+
+// A channel named with its unit, as the CSV header, the charts and the Limits dialog name it:
+// "Battery 1 [V]".
+std::string ChannelWithUnit(const ChannelInfo& channel);
 
 }  // namespace tolvane

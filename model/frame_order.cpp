@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "frame_list.h"
@@ -30,9 +31,8 @@ std::uint64_t TimeKey(FrameTime time) {
 }
 
 std::uint64_t StatusKey(std::string_view raw, std::size_t byte) {
-  const std::size_t position = kFirstStatusByte + byte;
-  if (position >= raw.size()) return kNoValue;
-  return static_cast<unsigned char>(raw[position]);
+  const std::optional<unsigned char> status = StatusByte(raw, byte);
+  return status ? *status : kNoValue;
 }
 
 // Eight bytes of the raw text from byte 8 * `word`, big-endian, zeros past its end; the last

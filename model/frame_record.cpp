@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tolvane {
 
@@ -263,9 +264,8 @@ std::size_t FrameRecord::StatusTo(char* out) const {
   std::size_t length = 0;
   for (std::size_t i = 0; i < kStatusByteCount; ++i) {
     if (i > 0) out[length++] = ' ';
-    const std::size_t position = kFieldsEnd + i;
-    if (position < RawLength) {
-      length += HexTextTo(out + length, static_cast<unsigned char>(RawBytes[position]));
+    if (const std::optional<unsigned char> byte = StatusByte(Raw(), i)) {
+      length += HexTextTo(out + length, *byte);
     } else {
       out[length++] = '-';
       out[length++] = '-';

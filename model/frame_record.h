@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,14 @@ inline constexpr std::size_t kFrameTextLength = 29;
 // The last three bytes of the frame text are the status bytes, raw values 0 to 255.
 inline constexpr std::size_t kStatusByteCount = 3;
 inline constexpr std::size_t kFirstStatusByte = kFrameTextLength - kStatusByteCount;
+
+// Status byte `index` (0 to 2) of a frame text, or nothing when the text ends before it (its
+// line ended early).
+inline std::optional<unsigned char> StatusByte(std::string_view frameText, std::size_t index) {
+  const std::size_t position = kFirstStatusByte + index;
+  if (position >= frameText.size()) return std::nullopt;
+  return static_cast<unsigned char>(frameText[position]);
+}
 
 // One decoded frame. The raw text is kept inline so that a store of millions of frames needs
 // no allocation per frame; the status text is derived from the raw status bytes on demand. The

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -254,9 +255,9 @@ class Log {
   void FillStatus(std::uint8_t* status, bool* missing) const {
     for (std::size_t i = 0; i < FrameCount(); ++i) {
       const RawRecord& record = (*raw_)[i];
-      for (std::size_t position = kFirstStatusByte; position < kFrameTextLength; ++position) {
-        const bool present = position < record.length;
-        *status++ = present ? static_cast<std::uint8_t>(record.bytes[position]) : 0;
+      for (std::size_t byte = 0; byte < kStatusByteCount; ++byte) {
+        const std::optional<unsigned char> present = StatusByte(record.Text(), byte);
+        *status++ = present.value_or(0);
         *missing++ = !present;
       }
     }

@@ -3,28 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "beside_log.h"
 #include "csv_pipeline.h"
-#include "output_file.h"
 
 namespace tolvane {
 
 namespace {
-
 constexpr std::uint64_t kProgressRows = 16384;
-
-CsvResult::Failure FailureOf(ScanError::Kind refusal) {
-  switch (refusal) {
-    case ScanError::Kind::NotAPlainFile:
-      return CsvResult::Failure::NotAPlainFile;
-    case ScanError::Kind::InUse:
-      return CsvResult::Failure::InUse;
-    default:
-      return CsvResult::Failure::CannotCreate;
-  }
-}
-
 }  // namespace
 
 std::string CsvPath(std::string_view logPath) {
@@ -34,32 +21,15 @@ std::string CsvPath(std::string_view logPath) {
 CsvWriter::CsvWriter() = default;
 
 CsvWriter::~CsvWriter() {
-  RemoveTemporary();
+  pipeline_.reset();  // its threads no longer write to the file
 }
 
 bool CsvWriter::Begin(const std::string& csvPath, const std::string& logPath,
                       const RunLogs* runLogs) {
-  RemoveTemporary();
-  result_ = CsvResult{};
-  result_.path = csvPath;
-  if (IsTheLog(logPath, csvPath)) return Fail(CsvResult::Failure::Refused, 0);
-  if (runLogs != nullptr && runLogs->Holds(csvPath)) return Fail(CsvResult::Failure::AnotherLog, 0);
-  // The file at the name is looked at, and held, as the report is.
-  OpenedOutput earlier = OpenOutput(csvPath, false);
-  if (earlier.refusal) {
-    return Fail(FailureOf(earlier.refusal->kind), earlier.refusal->errorNumber,
-                earlier.refusal->found);
-  }
-  replaced_ = std::move(earlier.file);
-  if (const int error = platform::CreateTemporaryBeside(csvPath, file_, temporaryPath_);
-      error != 0) {
-    return Fail(CsvResult::Failure::CannotCreate, error);
-  }
-  int error = replaced_.IsOpen() ? file_.TakePermissionsOf(replaced_) : 0;
-  if (error == 0) error = file_.TryLock();
-  if (error != 0) return Fail(CsvResult::Failure::CannotCreate, error);
+  pipeline_.reset();
+  if (!file_.Begin(csvPath, logPath, runLogs)) return false;
   try {
-    pipeline_ = std::make_unique<CsvPipeline>(file_);
+    pipeline_ = std::make_unique<CsvPipeline>(file_.File());
   } catch (const std::bad_alloc&) {
     return Fail(CsvResult::Failure::CannotWrite, ENOMEM);
   }
@@ -69,7 +39,7 @@ bool CsvWriter::Begin(const std::string& csvPath, const std::string& logPath,
 bool CsvWriter::Append(const FrameRecord& frame) {
   if (!file_.IsOpen()) return false;
   if (!pipeline_->Add(frame)) return Fail(CsvResult::Failure::CannotWrite, pipeline_->Error());
-  ++result_.rowsWritten;
+  file_.CountRows(1);
   return true;
 }
 
@@ -77,7 +47,7 @@ bool CsvWriter::AppendFrames(const FrameStore& store, std::size_t first, std::si
   if (!file_.IsOpen()) return false;
   if (!pipeline_->AddFrames(store, first, last))
     return Fail(CsvResult::Failure::CannotWrite, pipeline_->Error());
-  result_.rowsWritten += last + 1 - first;
+  file_.CountRows(last + 1 - first);
   return true;
 }
 
@@ -85,7 +55,7 @@ bool CsvWriter::AppendEntries(const FrameStore& store, std::span<const std::uint
   if (!file_.IsOpen()) return false;
   if (!pipeline_->AddEntries(store, entries.data(), entries.size()))
     return Fail(CsvResult::Failure::CannotWrite, pipeline_->Error());
-  result_.rowsWritten += entries.size();
+  file_.CountRows(entries.size());
   return true;
 }
 
@@ -94,79 +64,37 @@ bool CsvWriter::PutInPlace() {
   if (const int error = pipeline_->Flush(); error != 0) {
     return Fail(CsvResult::Failure::CannotWrite, error);
   }
-  return MoveInPlace();
+  return file_.PutInPlace();
 }
 
 CsvResult CsvWriter::Finish() {
-  if (!file_.IsOpen() || !StillInPlace()) return result_;
+  if (!file_.IsOpen() || !StillInPlace()) return file_.Result();
   if (const int error = pipeline_->Finish(); error != 0) {
     Fail(CsvResult::Failure::CannotWrite, error);
-    return result_;
+    return file_.Result();
   }
   pipeline_.reset();
-  // An unnamed file would be lost when closed.
-  if (const int error =
-          result_.inPlace ? 0 : platform::NameTemporary(file_, result_.path, temporaryPath_);
-      error != 0) {
-    Fail(CsvResult::Failure::CannotReplace, error);
-    return result_;
-  }
-  // Closed before it takes the CSV's name: a write the system fails only now leaves the earlier
-  // file as it was.
-  if (const int error = file_.Close(); error != 0) {
-    Fail(CsvResult::Failure::CannotWrite, error);
-  } else {
-    MoveInPlace();
-  }
-  return result_;
-}
-
-// The temporary file takes the CSV's name, unless it has already; the earlier file's lock is
-// then let go.
-bool CsvWriter::MoveInPlace() {
-  if (result_.inPlace) return true;
-  if (const int error = platform::PutAtName(file_, temporaryPath_, result_.path, replaced_);
-      error != 0) {
-    return Fail(CsvResult::Failure::CannotReplace, error);
-  }
-  result_.inPlace = true;
-  return true;
+  return file_.Finish();
 }
 
 // A file put in place that no longer stands at its name is someone else's affair now: the
 // export stops, and says so.
 bool CsvWriter::StillInPlace() {
   int errorNumber = 0;
-  if (!result_.inPlace || StillAtItsName(file_, result_.path, errorNumber)) return true;
-  return Fail(CsvResult::Failure::Gone, errorNumber);
+  return file_.StandsAtItsName(errorNumber) || Fail(CsvResult::Failure::Gone, errorNumber);
 }
 
 CsvResult CsvWriter::Cancel() {
-  if (file_.IsOpen()) {
-    RemoveTemporary();
-    result_.outcome = CsvResult::Outcome::Cancelled;
-  }
-  return result_;
+  pipeline_.reset();
+  return file_.Cancel();
 }
 
-bool CsvWriter::Fail(CsvResult::Failure failure, int errorNumber, ScanError::Found found) {
-  // A file in place that could not be written further holds the rows written whole.
-  result_.inPlace = result_.inPlace && failure == CsvResult::Failure::CannotWrite;
-  if (result_.inPlace && pipeline_) result_.rowsWritten = pipeline_->RowsWritten();
-  RemoveTemporary();
-  result_.outcome = CsvResult::Outcome::Failed;
-  result_.failure = failure;
-  result_.errorNumber = errorNumber;
-  result_.found = found;
-  return false;
-}
-
-void CsvWriter::RemoveTemporary() {
-  pipeline_.reset();  // its threads no longer write to the file
-  file_.Close();
-  if (!temporaryPath_.empty()) platform::RemoveName(temporaryPath_);
-  temporaryPath_.clear();
-  replaced_.Close();
+// The pipeline knows the rows the file holds whole; its threads stop before the file is let go.
+bool CsvWriter::Fail(CsvResult::Failure failure, int errorNumber) {
+  std::optional<std::uint64_t> rowsInFile;
+  if (pipeline_) rowsInFile = pipeline_->RowsWritten();
+  pipeline_.reset();
+  return file_.Fail(failure, errorNumber, ScanError::Found::Nothing, rowsInFile);
 }
 
 namespace {

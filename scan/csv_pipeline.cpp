@@ -16,7 +16,7 @@ CsvPipeline::CsvPipeline(platform::File& file)
       workers_(kWorkers) {
   for (Worker& worker : workers_) {
     worker.text.reset(new char[header_.size() + kChunkFrames * CsvRowFormatter::kRowRoom]);
-    worker.rowEnds.reset(new std::size_t[kChunkFrames]);
+    worker.pieceEnds.reset(new std::size_t[1 + kChunkFrames]);
   }
   try {
     for (std::size_t first = 0; first < kWorkers; ++first)
@@ -144,8 +144,12 @@ void CsvPipeline::Work(std::size_t first, std::size_t step) {
 std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
   const Chunk& chunk = chunks_[sequence % kChunks];
   char* const text = worker.text.get();
-  std::size_t size = sequence == 0 ? header_.copy(text, header_.size()) : 0;
-  worker.headerEnd = size;
+  std::size_t size = 0;
+  worker.pieces = 0;
+  if (sequence == 0) {
+    size = header_.copy(text, header_.size());
+    worker.pieceEnds[worker.pieces++] = size;
+  }
   for (std::size_t i = 0; i < chunk.count; ++i) {
     if (chunk.entries != nullptr) {
       const std::uint64_t number = FrameOfEntry(chunk.entries[i]);
@@ -157,7 +161,7 @@ std::size_t CsvPipeline::FormatRows(std::size_t sequence, Worker& worker) {
                                             chunk.store->Frame(chunk.storeFirst + i))
                   : worker.formatter.Format(text + size, number, chunk.frames[i]);
     }
-    worker.rowEnds[i] = size;
+    worker.pieceEnds[worker.pieces++] = size;
   }
   return size;
 }
@@ -181,24 +185,16 @@ void CsvPipeline::FormatAndWrite(std::size_t sequence, Worker& worker) {
 
 // Writes the chunk's text, formatted by `worker`, and counts what the file holds; the chunks before
 // it are written. A write that fails part-way (a full disk, a file-size limit) leaves the file
-// cut back to its last whole row, so that it is still a CSV file. 0, or the errno of the write.
+// cut back to its last whole row, and no row without the whole header, so that it is still a
+// CSV file. 0, or the errno of the write.
 int CsvPipeline::WriteRows(std::size_t sequence, const Worker& worker, std::size_t size) {
-  std::size_t written = 0;
-  const int error = file_.WriteAll(worker.text.get(), size, written);
-  const std::size_t count = chunks_[sequence % kChunks].count;
-  std::size_t rows = count;
-  std::size_t whole = size;
-  if (error != 0) {
-    rows = static_cast<std::size_t>(
-        std::upper_bound(worker.rowEnds.get(), worker.rowEnds.get() + count, written) -
-        worker.rowEnds.get());
-    whole = rows > 0 ? worker.rowEnds[rows - 1] : std::min(written, worker.headerEnd);
-    if (whole < worker.headerEnd) whole = 0;  // no row without the whole header
-    CutBackTo(file_, bytesWritten_ + whole);
-  }
+  std::size_t whole = 0;
+  const int error = WriteWholePieces(file_, bytesWritten_, {worker.text.get(), size},
+                                     {worker.pieceEnds.get(), worker.pieces}, whole);
+  const std::size_t headerPieces = worker.pieces - chunks_[sequence % kChunks].count;
   const std::lock_guard lock(mutex_);
-  bytesWritten_ += whole;
-  rowsWritten_ += rows;
+  bytesWritten_ += whole > 0 ? worker.pieceEnds[whole - 1] : 0;
+  rowsWritten_ += whole > headerPieces ? whole - headerPieces : 0;
   return error;
 }
 

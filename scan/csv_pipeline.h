@@ -74,8 +74,10 @@ class CsvPipeline {
   struct Worker {
     CsvRowFormatter formatter;
     std::unique_ptr<char[]> text;
-    std::size_t headerEnd = 0;               // the header's bytes in `text`, 0 when none
-    std::unique_ptr<std::size_t[]> rowEnds;  // where each row of the chunk ends in `text`
+    // Where the header (before the first chunk) and each row end in `text`: the pieces a failed
+    // write keeps whole.
+    std::unique_ptr<std::size_t[]> pieceEnds;
+    std::size_t pieces = 0;
   };
 
   bool HandOver();

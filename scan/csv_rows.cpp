@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -90,19 +91,10 @@ const std::array<StatusText, 256> kStatusTexts = [] {
   return texts;
 }();
 
-// A channel's column name in Windows-1252: "Battery 1 [V]".
-std::string ColumnName(const ChannelInfo& channel) {
-  std::string name(ChannelLabel(channel));
-  name += " [";
-  name += channel.Unit;
-  name += "]";
-  return name;
-}
-
 // The column names as Windows-1252 text, as the channel table holds its names and units.
 std::vector<std::string> ColumnNames() {
   std::vector<std::string> names = {"frame", "time"};
-  for (const ChannelInfo& channel : Channels()) names.push_back(ColumnName(channel));
+  for (const ChannelInfo& channel : Channels()) names.push_back(ChannelWithUnit(channel));
   names.insert(names.end(), {"status 1", "status 2", "status 3", "raw"});
   return names;
 }
@@ -136,7 +128,7 @@ CsvRowFormatter::ValueText CsvRowFormatter::MakeValueText(std::uint32_t bits) {
 }
 
 std::string CsvColumnName(std::size_t channel) {
-  return Windows1252ToUtf8(ColumnName(Channels()[channel]));
+  return Windows1252ToUtf8(ChannelWithUnit(Channels()[channel]));
 }
 
 std::string CsvField(std::string_view utf8) {
@@ -164,9 +156,8 @@ std::size_t CsvRowFormatter::Format(char* out, std::uint64_t number, const Frame
   }
   for (std::size_t i = 0; i < kStatusByteCount; ++i) {
     *p++ = ',';
-    const std::size_t position = kFirstStatusByte + i;
-    if (position < frame.RawLength) {
-      const StatusText& hex = kStatusTexts[static_cast<unsigned char>(frame.RawBytes[position])];
+    if (const std::optional<unsigned char> byte = StatusByte(frame.Raw(), i)) {
+      const StatusText& hex = kStatusTexts[*byte];
       std::memcpy(p, hex.text, sizeof hex.text);
       p += hex.length;
     }

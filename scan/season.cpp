@@ -261,7 +261,7 @@ void OrderSeason(std::vector<SeasonLog>& logs) {
   });
 }
 
-bool WriteSeasonCsv(const std::vector<SeasonLog>& logs, const CsvPieceWriter& write,
+bool WriteSeasonCsv(const std::vector<SeasonLog>& logs, const RowsWriter& write,
                     const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress) {
   constexpr std::size_t kPieceBytes = 1 << 20;
   std::uint64_t total = 0;

@@ -13,6 +13,7 @@
 #include "log_scan.h"
 #include "model/frame_store.h"
 #include "model/frame_time.h"
+#include "output_file.h"
 
 namespace tolvane {
 
@@ -76,10 +77,10 @@ bool SeasonHasTimes(const std::vector<SeasonLog>& logs);
 
 // Writes every frame of every log as one CSV, in season order: a "log" column (the log's file
 // name) first, then the CSV export's columns (csv_rows.h). The text is handed to `write` in
-// pieces of about a megabyte; `progress` (when not empty) is told the frames written and their
-// total after each piece. False when `write` failed or `progress` cancelled.
-using CsvPieceWriter = std::function<bool(std::string_view text)>;
-bool WriteSeasonCsv(const std::vector<SeasonLog>& logs, const CsvPieceWriter& write,
+// pieces of whole rows, about a megabyte each (for WriteExport to place); `progress` (when not
+// empty) is told the frames written and their total after each piece. False when `write` failed
+// or `progress` cancelled.
+bool WriteSeasonCsv(const std::vector<SeasonLog>& logs, const RowsWriter& write,
                     const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);
 
 }  // namespace tolvane

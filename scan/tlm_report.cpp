@@ -146,10 +146,12 @@ bool TlmReport::StillAtItsName() {
 }
 
 // Each block goes straight to the file, so a scan stopped at any point leaves a report that
-// holds every frame decoded until then.
+// holds every frame decoded until then. A write that failed part-way (a full disk, a file-size
+// limit) is cut back to the report's last whole block.
 bool TlmReport::WriteWhole(const char* data, std::size_t size) {
-  std::size_t written = 0;
-  if (const int error = file_.WriteAll(data, size, written); error != 0) {
+  std::size_t whole = 0;
+  if (const int error = WriteWholePieces(file_, wholeBytes_, {data, size}, {&size, 1}, whole);
+      error != 0) {
     Fail(ScanError::Kind::CannotWrite, error);
     return false;
   }
@@ -157,10 +159,7 @@ bool TlmReport::WriteWhole(const char* data, std::size_t size) {
   return true;
 }
 
-// A write that failed part-way (a full disk, a file-size limit) may have left part of a block:
-// the report is cut back to its last whole block.
 void TlmReport::Fail(ScanError::Kind kind, int errorNumber, ScanError::Found found) {
-  if (file_.IsOpen() && kind == ScanError::Kind::CannotWrite) CutBackTo(file_, wholeBytes_);
   file_.Close();
   if (!error_) {
     error_ = ScanError{ScanError::File::Report, kind, path_, errorNumber, frames_, found};

@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <locale>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -743,6 +744,53 @@ TEST_F(CsvExportTest, RefusesTheLogByAnotherPath) {
   const CsvResult result = ExportCsv(store_, CsvPath(folder_.File("./pass.csv")), log, {});
   EXPECT_EQ(result.failure, CsvResult::Failure::Refused);
   EXPECT_EQ(ReadBytes(log), FrameLine(kWorkedFrame));
+}
+
+// Rows of any writer go the CSV's road (WriteExport): in place only when complete, over a
+// plain file that no other export holds and that is not the log; otherwise an earlier file stays
+// as it was and no temporary file is left.
+TEST_F(CsvExportTest, AnyRowWritersFileIsPlacedAsTheCsvIs) {
+  using Outcome = ExportResult::Outcome;
+  using Failure = ExportResult::Failure;
+  const std::function<bool(const RowsWriter&)> twoRows = [](const RowsWriter& write) {
+    return write("a,b\r\n") && write("1,2\r\n");
+  };
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<bool(const RowsWriter&)> writeRows;
+    Outcome outcome;
+    Failure failure;
+    int errorNumber;
+    std::string left;
+  } cases[] = {
+      {"complete", csvPath_, twoRows, Outcome::Completed, Failure::None, 0, "a,b\r\n1,2\r\n"},
+      {"cancelled", csvPath_, [](const RowsWriter& write) { return !write("a,b\r\n"); },
+       Outcome::Cancelled, Failure::None, 0, "earlier"},
+      {"out of memory", csvPath_,
+       [](const RowsWriter& write) -> bool {
+         write("a,b\r\n");
+         throw std::bad_alloc();
+       },
+       Outcome::Failed, Failure::CannotWrite, ENOMEM, "earlier"},
+      {"the log itself", logPath_, twoRows, Outcome::Failed, Failure::Refused, 0, "earlier"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder_.Write("pass.csv", "earlier");
+    folder_.Write("pass.day2.txt", "earlier");
+    const std::set<std::string> namesBefore = FolderNames();
+    const ExportResult result = WriteExport(c.path, c.writeRows, logPath_);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.errorNumber, c.errorNumber);
+    EXPECT_EQ(ReadBytes(c.path), c.left);
+    EXPECT_EQ(FolderNames(), namesBefore);
+  }
+
+  CsvWriter another;
+  ASSERT_TRUE(another.Begin(csvPath_, logPath_));
+  EXPECT_EQ(WriteExport(csvPath_, twoRows).failure, Failure::InUse);
 }
 
 TEST(CsvPathTest, NamedLikeTheReport) {

@@ -44,9 +44,7 @@ QIcon ColourSwatch(const QColor& colour) {
 }  // namespace
 
 QString ChannelTitle(std::size_t channel) {
-  const ChannelInfo& info = Channels()[channel];
-  return FromCodePage(info.Name).trimmed() + QStringLiteral(" [") + FromCodePage(info.Unit) +
-         QLatin1Char(']');
+  return FromCodePage(ChannelWithUnit(Channels()[channel]));
 }
 
 const QColor& ChannelColour(std::size_t channel) {

@@ -287,7 +287,8 @@ void PlotExplorer::MarkFrame(std::size_t frame) {
 // statistics as they stand above the plot.
 void PlotExplorer::DescribeForScreenReader() {
   QStringList lines;
-  for (const LineFacts& facts : facts_) lines << facts.name + " [" + facts.unit + "]";
+  for (const ExploredLine& line : lines_)
+    lines << FromCodePage(ChannelWithUnit(Channels()[line.channel]));
   plot_.setAccessibleName(QStringLiteral("Chart of ") +
                           (lines.isEmpty() ? QStringLiteral("no channel") : lines.join(", ")));
   QString description = MarkedValuesText();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "model/frame_list.h"
 #include "model/text_forms.h"
@@ -214,10 +215,8 @@ QString FrameTableModel::CellText(std::uint32_t entry, FrameColumn column) const
       return QString::fromLatin1(text, static_cast<qsizetype>(length));
     }
     case Kind::Status: {
-      const std::string_view raw = store_->Raw(number);
-      const std::size_t position = kFirstStatusByte + column.index;
-      if (position >= raw.size()) return {};
-      return QString::fromStdString(HexText(static_cast<unsigned char>(raw[position])));
+      const std::optional<unsigned char> byte = StatusByte(store_->Raw(number), column.index);
+      return byte ? QString::fromStdString(HexText(*byte)) : QString();
     }
     case Kind::Raw:
       return ForOneLineBox(store_->Raw(number));

@@ -11,8 +11,8 @@
 #include "scan/csv_rows.h"
 #include "scan/limits_file.h"
 #include "ui/common/display_text.h"
-#include "wording/limits_message.h"
 #include "user_limits.h"
+#include "wording/limits_message.h"
 
 namespace tolvane {
 
@@ -23,9 +23,7 @@ const std::array<QString, kBoundCount> kBoundCaptions = {
     QStringLiteral("Red high")};
 
 QString ChannelCaption(std::size_t channel) {
-  const ChannelInfo& info = Channels()[channel];
-  return FromCodePage(ChannelLabel(info)) + QStringLiteral(" [") + FromCodePage(info.Unit) +
-         QStringLiteral("]");
+  return FromCodePage(ChannelWithUnit(Channels()[channel]));
 }
 
 }  // namespace

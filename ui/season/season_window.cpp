@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -21,6 +20,8 @@
 #include "native_path.h"
 #include "scan/beside_log.h"
 #include "scan/csv_rows.h"
+#include "scan/output_file.h"
+#include "scan_messages.h"
 #include "season_document.h"
 #include "season_trend.h"
 #include "ui/common/user_dialogs.h"
@@ -126,30 +127,10 @@ QString SeasonWindow::ChooseExportPath(const QString& offeredName) {
 
 namespace {
 
-// Writes `make`'s text to `path` whole or not at all: an earlier file of that name stays as it
-// was unless the new one is complete. Returns why it failed, or nothing (also when `make` gave
-// up without a failed write: a cancel).
-template <typename Make>
-std::optional<QString> SaveWhole(const QString& path, Make make) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("The CSV file \"%1\" cannot be created: %2")
-        .arg(path, file.errorString());
-  const auto write = [&file](std::string_view text) {
-    return file.write(text.data(), static_cast<qint64>(text.size())) ==
-           static_cast<qint64>(text.size());
-  };
-  if (!make(write)) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason.isEmpty()
-               ? std::optional<QString>()
-               : QStringLiteral("The CSV file \"%1\" could not be written: %2").arg(path, reason);
-  }
-  if (!file.commit())
-    return QStringLiteral("The CSV file \"%1\" could not be written: %2")
-        .arg(path, file.errorString());
-  return std::nullopt;
+// A failed export is told, naming the file and the reason; a cancelled one is not.
+void WarnIfFailed(UserDialogs& dialogs, QWidget* window, const ExportResult& result) {
+  if (result.outcome == ExportResult::Outcome::Failed)
+    dialogs.WarnExportFailed(window, CsvExportMessage(result));
 }
 
 }  // namespace
@@ -158,16 +139,17 @@ void SeasonWindow::ExportSeasonCsv() {
   const QString path = ChooseExportPath(QStringLiteral("season.csv"));
   if (path.isEmpty()) return;
   // A cancelled export leaves no file and tells nothing.
-  std::optional<QString> error;
+  ExportResult result;
   {
     const SeasonDocument::FramesHeld held(*season_);  // the export's thread reads the logs
     const std::vector<SeasonLog>& logs = season_->Logs();
     work_.Run(QStringLiteral("Exporting the season"), [&](const WorkProgress& progress) {
-      error = SaveWhole(
-          path, [&](const CsvPieceWriter& write) { return WriteSeasonCsv(logs, write, progress); });
+      result = WriteExport(QFile::encodeName(path).toStdString(), [&](const RowsWriter& write) {
+        return WriteSeasonCsv(logs, write, progress);
+      });
     });
   }
-  if (error) dialogs_.WarnExportFailed(this, *error);
+  WarnIfFailed(dialogs_, this, result);
 }
 
 void SeasonWindow::ExportTable() {
@@ -185,12 +167,13 @@ void SeasonWindow::ExportTable() {
     }
     return line + "\r\n";
   };
-  const std::optional<QString> error = SaveWhole(path, [&](const CsvPieceWriter& write) {
-    for (int r = -1; r < shown.rowCount(); ++r)
-      if (!write(row(r))) return false;
-    return true;
-  });
-  if (error) dialogs_.WarnExportFailed(this, *error);
+  const ExportResult result =
+      WriteExport(QFile::encodeName(path).toStdString(), [&](const RowsWriter& write) {
+        for (int r = -1; r < shown.rowCount(); ++r)
+          if (!write(row(r))) return false;
+        return true;
+      });
+  WarnIfFailed(dialogs_, this, result);
 }
 
 void SeasonWindow::BuildTable() {
