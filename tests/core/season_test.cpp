@@ -80,6 +80,10 @@ TEST(SeasonTest, OrderByTimeWhenEveryLogHasDatesElseByName) {
       {"one log with times of day alone",
        {{"pass10.txt", "2026-11-28 08:00:00"}, {"pass2.txt", "09:00:00"}},
        {"pass2.txt", "pass10.txt"}},
+      // A pass after midnight would otherwise come before the evening's.
+      {"times of day alone",
+       {{"pass10.txt", "08:00:00"}, {"pass2.txt", "09:00:00"}},
+       {"pass2.txt", "pass10.txt"}},
   };
   for (const Case& c : cases) {
     const TestFolder folder;

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 #include "log_document.h"
 #include "log_follower.h"
 #include "scan/beside_log.h"
+#include "season_watch.h"
 #include "test_logs.h"
 #include "user_limits.h"
 
@@ -35,6 +38,27 @@ class SeasonDocumentTest : public ::testing::Test {
     std::vector<std::size_t> counts;
     for (const SeasonLog& log : season.Logs()) counts.push_back(log.frames->FrameCount());
     return counts;
+  }
+
+  static SeasonWatch& Watch(SeasonDocument& season) { return *season.findChild<SeasonWatch*>(); }
+  // Looks at the folder, as the watch's clock does, until the season holds `count` logs; no other
+  // clock or watcher has a turn meanwhile.
+  static bool LooksBring(SeasonDocument& season, std::size_t count) {
+    const QDeadlineTimer deadline(5000);
+    while (season.Logs().size() < count) {
+      if (deadline.hasExpired()) return false;
+      Watch(season).LookNow();
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  // The season of the folder's logs, following on.
+  std::unique_ptr<SeasonDocument> FollowedFolder() const {
+    auto season = std::make_unique<SeasonDocument>(ReadSeason(ListFolderLogs(Folder()).paths, {}),
+                                                   '.', nullptr);
+    season->WatchFolder(Folder());
+    season->SetFollowing(true);
+    return season;
   }
 
   QTemporaryDir dir_;
@@ -78,6 +102,75 @@ TEST_F(SeasonDocumentTest, FollowsTheNewestLogAndTakesInTheFolderNewLogsInOrder)
   Append("pass3.txt", SolarLine("", 50));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !season.TimeKeyed(); }));
   EXPECT_EQ(layouts.size(), 2);
+}
+
+// A last log read only part-way (its reading cancelled) is not followed: the last read whole is.
+TEST_F(SeasonDocumentTest, TheNewestLogReadWholeIsFollowed) {
+  WriteFile(PathIn("pass1.txt"), SolarLine("", 10));
+  WriteFile(PathIn("pass2.txt"), SolarLine("", 20));
+  Season read = ReadSeason(ListFolderLogs(Folder()).paths, {});
+  read.logs[1].result.outcome = ScanResult::Outcome::Cancelled;
+  SeasonDocument season(std::move(read), '.', nullptr);
+  season.SetFollowing(true);
+  EXPECT_EQ(season.FollowedLog(), 0u);
+  Append("pass1.txt", SolarLine("", 11));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FrameCounts(season)[0] == 2; }));
+}
+
+// The followed log grows and a newer log appears between two looks: the followed log is read to
+// its end before the newer one takes the following over.
+TEST_F(SeasonDocumentTest, TheFollowedLogIsReadToItsEndBeforeANewerLogTakesOver) {
+  WriteFile(PathIn("pass1.txt"), SolarLine("", 10));
+  const std::unique_ptr<SeasonDocument> season = FollowedFolder();
+  ASSERT_EQ(season->FollowedLog(), 0u);
+  Append("pass1.txt", SolarLine("", 11));
+  WriteFile(PathIn("pass2.txt"), SolarLine("", 20));
+  ASSERT_TRUE(LooksBring(*season, 2));
+  EXPECT_EQ(FrameCounts(*season), std::vector<std::size_t>({2, 1}));
+  EXPECT_EQ(season->FollowedLog(), 1u);
+}
+
+// A log still being copied in joins, whole, once it stood unchanged from one look to the next;
+// one that is not the newest is not followed, so a log read early would stay cut short.
+TEST_F(SeasonDocumentTest, ALogBeingCopiedInJoinsWholeOnceItStopsChanging) {
+  WriteFile(PathIn("pass5.txt"), SolarLine("", 50));
+  const std::unique_ptr<SeasonDocument> season = FollowedFolder();
+  QFile copy(PathIn("pass2.txt"));
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  std::size_t copied = 0;
+  const auto copyFrame = [&] {
+    const std::string line = SolarLine("", static_cast<int>(++copied % 1000));
+    ASSERT_EQ(copy.write(line.data(), static_cast<qint64>(line.size())),
+              static_cast<qint64>(line.size()));
+  };
+  // pass9 arrives whole beside it: a frame is copied between every two looks until pass9 has
+  // been read, and one more after.
+  WriteFile(PathIn("pass9.txt"), SolarLine("", 90));
+  const QDeadlineTimer deadline(5000);
+  while (season->Logs().size() < 2 && !deadline.hasExpired()) {
+    copyFrame();
+    Watch(*season).LookNow();
+  }
+  ASSERT_EQ(Names(*season), std::vector<std::string>({"pass5.txt", "pass9.txt"}));
+  copyFrame();
+  copy.close();
+  ASSERT_TRUE(LooksBring(*season, 3));
+  EXPECT_EQ(Names(*season), std::vector<std::string>({"pass2.txt", "pass5.txt", "pass9.txt"}));
+  EXPECT_EQ(FrameCounts(*season), std::vector<std::size_t>({copied, 1, 1}));
+}
+
+// Follow Log turned off while a new log is being read, then on again: the log joins.
+TEST_F(SeasonDocumentTest, ALogBeingReadWhenFollowingStopsJoinsOnceFollowingIsOnAgain) {
+  WriteFile(PathIn("pass1.txt"), SolarLine("", 10));
+  const std::unique_ptr<SeasonDocument> season = FollowedFolder();
+  WriteFile(PathIn("pass2.txt"), SolarLine("", 20));
+  Watch(*season).LookNow();  // found
+  Watch(*season).LookNow();  // unchanged: its reading begins
+  season->SetFollowing(false);
+  EXPECT_EQ(season->Logs().size(), 1u);
+  season->SetFollowing(true);
+  ASSERT_TRUE(LooksBring(*season, 2));
+  EXPECT_EQ(Names(*season), std::vector<std::string>({"pass1.txt", "pass2.txt"}));
 }
 
 TEST_F(SeasonDocumentTest, CountsFramesOutOfLimitsAsTheUserLimitsChange) {

@@ -155,6 +155,7 @@ TEST(FilterTextTest, ReadsEachComparisonJoinedByAnd) {
       {"Battery 1 \u2265 12,5", "1 4"},
       {"Battery 1 > -1E-3", "1 3 4 5 6"},
       {"Battery 1 between 0 and 11", "3 5 6"},
+      {"Battery 1 between 12.5 and 12.5", "1 4"},
       {"Solar Charge [mA] > 150 and Battery 1 between 11 and 12.5", "3 4"},
       {"  Solar Charge>=200 AND Solar Charge<=400  and Battery 1 = 11 ", "3"},
   };

@@ -108,25 +108,44 @@ TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotAp
   EXPECT_EQ(table.Model().rowCount(), 12);
 }
 
-TEST_F(FrameTableWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsCsv) {
+// The rows chosen are copied in the table's order, whatever the order they were clicked in.
+TEST_F(FrameTableWindowTest, CopyPutsTheSelectedRowsOnTheClipboardAsCsvInTableOrder) {
   FrameTableWindow& table = OpenTable(12);
   table.Table().sortByColumn(ColumnNamed(table, "Alkaline Battery [V]"), Qt::DescendingOrder);
   ASSERT_EQ(Rows(table), "8 7 6 5 4 3 12 2 11 1 10 9") << "equal values keep frame order";
-  table.Table().selectionModel()->select(
-      QItemSelection(table.Model().index(1, 0), table.Model().index(2, 0)),
-      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   table.activateWindow();
   table.Table().setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
-  QGuiApplication::clipboard()->clear();
-  QTest::keySequence(&table.Table(), QKeySequence::Copy);
-  const QString copied = QGuiApplication::clipboard()->text();
-  EXPECT_EQ(copied.toStdString(), table.Model().CsvOfRows({1, 2}));
-  const QStringList lines = copied.split("\r\n");
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_TRUE(lines[0].startsWith("frame,"));
-  EXPECT_TRUE(lines[1].startsWith("7,"));
-  EXPECT_TRUE(lines[2].startsWith("6,"));
+  struct Click {
+    int row;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const struct {
+    const char* what;
+    std::vector<Click> clicks;
+    std::vector<int> rows;
+  } cases[] = {
+      {"a row, then Shift+click on the next", {{1, {}}, {2, Qt::ShiftModifier}}, {1, 2}},
+      {"a row, then Ctrl+click on an earlier one", {{5, {}}, {2, Qt::ControlModifier}}, {2, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Click& click : c.clicks) {
+      const QRect cell = table.Table().visualRect(table.Model().index(click.row, 0));
+      QTest::mouseClick(table.Table().viewport(), Qt::LeftButton, click.modifiers, cell.center());
+    }
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(&table.Table(), QKeySequence::Copy);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(), table.Model().CsvOfRows(c.rows));
+    const QStringList lines = copied.split("\r\n");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("frame,"));
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+      const QString frame = QString::number(table.Model().EntryOfRow(c.rows[k]) + 1);
+      EXPECT_TRUE(lines[static_cast<int>(k) + 1].startsWith(frame + ",")) << k;
+    }
+  }
 }
 
 TEST_F(FrameTableWindowTest, ExportShownRowsWritesTheRowsInTheirOrder) {

@@ -212,14 +212,21 @@ TEST_F(FrameTimeWindowTest, TheChartWindowOffersATimeAxisOnlyForALogWithTimes) {
   tzset();
 }
 
-// Two passes, each of frames a second apart, an hour between them: along the time axis the line
-// breaks once, between the passes' last and first frames, drawn frame by frame or by pixel
-// column alike; along the frames it does not break.
+// Two passes, an hour between them: along the time axis the line breaks once, between the
+// passes' last and first frames, drawn frame by frame or by pixel column alike, also when several
+// frames a second are stamped to the whole second; along the frames it does not break.
 TEST_F(FrameTimeWindowTest, APauseFarLongerThanTheFramesSpacingBreaksTheLine) {
-  for (const std::size_t perPass : {5u, 3000u}) {
-    SCOPED_TRACE(perPass);
-    std::vector<std::string> beginnings = EverySecond(6, 0, perPass);
-    for (const std::string& second : EverySecond(8, 0, perPass)) beginnings.push_back(second);
+  const struct {
+    std::size_t seconds;    // of each pass
+    std::size_t perSecond;  // frames stamped with each second
+  } cases[] = {{5, 1}, {3000, 1}, {20, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << " s, " << c.perSecond << " a second");
+    std::vector<std::string> beginnings;
+    for (const int hour : {6, 8}) {
+      for (const std::string& second : EverySecond(hour, 0, c.seconds))
+        beginnings.insert(beginnings.end(), c.perSecond, second);
+    }
     OpenTimed(beginnings);
     ChartWindow& chart = OpenChartWindow();
     chart.resize(900, 600);
@@ -237,7 +244,7 @@ TEST_F(FrameTimeWindowTest, APauseFarLongerThanTheFramesSpacingBreaksTheLine) {
     const std::vector<std::size_t> found = breaks();
     ASSERT_EQ(found.size(), 1u);
     const std::vector<QPointF>& line = WindowLine(chart);
-    const double firstPassEnd = SecondsOn28th(6, 0, 0) + static_cast<double>(perPass - 1);
+    const double firstPassEnd = SecondsOn28th(6, 0, 0) + static_cast<double>(c.seconds - 1);
     EXPECT_LE(line[found[0] - 1].x(), firstPassEnd);
     EXPECT_GE(line[found[0] + 1].x(), SecondsOn28th(8, 0, 0));
     chart.close();

@@ -217,9 +217,11 @@ TEST_F(LimitsWindowTest, OpenFillsTheFieldsAndARefusedFileIsToldWithItsLineAndKe
 }
 
 // Whatever stands at the user's limits file, the window appears: a refused file is told, with its
-// line and key, and none of it applies.
+// line and key, and so is one that cannot be read; none of it applies.
 TEST_F(LimitsWindowTest, ARefusedUserFileIsToldAtStartAndNoneOfItApplies) {
   QDir().mkpath(QFileInfo(UserFile()).path());
+  const QString refused = "Refused the limits file \"" + UserFile();
+  const QString applied = "; none of it was applied";
   const struct {
     const char* what;
     std::function<void()> make;
@@ -227,24 +229,30 @@ TEST_F(LimitsWindowTest, ARefusedUserFileIsToldAtStartAndNoneOfItApplies) {
   } cases[] = {
       {"bounds out of order",
        [&] { WriteFile(UserFile(), "[channel.1]\nred_low = 6\nyellow_low = 5\n"); },
-       "\", line 3, key channel.1.yellow_low: the bound is below channel.1.red_low; bounds go "
-       "red_low <= yellow_low <= yellow_high <= red_high"},
+       refused +
+           "\", line 3, key channel.1.yellow_low: the bound is below channel.1.red_low; bounds go "
+           "red_low <= yellow_low <= yellow_high <= red_high" +
+           applied},
       {"a key 50,000 parts deep",
        [&] { WriteFile(UserFile(), QString("a.").repeated(50000).toStdString() + "a = 1\n"); },
-       "\", line 1, key a.a.a.a.a.a.a.a.a...: keys are nested deeper than 8 parts; a limits file "
-       "needs three, as in channel.1.red_low"},
+       refused +
+           "\", line 1, key a.a.a.a.a.a.a.a.a...: keys are nested deeper than 8 parts; a limits "
+           "file needs three, as in channel.1.red_low" +
+           applied},
       {"a named pipe", [&] { ::mkfifo(QFile::encodeName(UserFile()).constData(), 0600); },
-       "\": it is not a plain file"},
+       refused + "\": it is not a plain file" + applied},
+      {"a folder", [&] { QDir().mkpath(UserFile()); },
+       "Cannot read the limits file \"" + UserFile() + "\": Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(UserFile());
+    QDir(UserFile()).removeRecursively();
     c.make();
     auto script = std::make_shared<DialogScript>();
     Form1 started(std::make_unique<ScriptedDialogs>(script));
     ASSERT_EVENTUALLY_EQ(script->limitsWarnings.size(), 1);
-    EXPECT_EQ(script->limitsWarnings[0],
-              "Refused the limits file \"" + UserFile() + c.told + "; none of it was applied");
+    EXPECT_EQ(script->limitsWarnings[0], c.told);
     EXPECT_EQ(started.SharedLimits().Current(), Limits{});
   }
 }

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "log_document.h"
 #include "log_follower.h"
 #include "scan/log_scan.h"
 #include "tests/support/same_bytes.h"
@@ -49,6 +50,19 @@ class LogWatchTest : public WindowTest {
         ScanLog(WriteLog("copy.txt", written_).toStdString(), frames, ScanOptions{});
     EXPECT_TRUE(
         SameBytes(ReadFile(QString::fromStdString(scan.reportPath)), ReadFile(PathIn("pass.tlm"))));
+  }
+
+  // File > Export CSV of the frames, the window taking the events that were due before the
+  // export's thread goes on.
+  void ExportCsvAfterDueEvents() {
+    window_.SetCsvExporter([this](const FrameStore& store, const std::string& csvPath,
+                                  const std::string& logPath, const CsvProgress& progress) {
+      QMetaObject::invokeMethod(
+          &window_, [] {}, Qt::BlockingQueuedConnection);
+      return tolvane::ExportCsv(store, csvPath, logPath, progress);
+    });
+    script_->csvChoices.push_back(PathIn("pass.csv"));
+    Action("MenuFileExportCsv")->trigger();
   }
 
   std::string written_;
@@ -199,14 +213,7 @@ TEST_F(LogWatchTest, AReopenWaitingForAnExportGivesWayToTheLogTheUserOpens) {
   std::filesystem::rename(PathIn("other.txt").toStdString(), path);
   window_.findChild<LogFollower*>()->ReadNow();  // sees the log replaced: a reopen is due
   // The export keeps the window busy until the due reopen has found it busy.
-  window_.SetCsvExporter([this](const FrameStore& store, const std::string& csvPath,
-                                const std::string& logPath, const CsvProgress& progress) {
-    QMetaObject::invokeMethod(
-        &window_, [] {}, Qt::BlockingQueuedConnection);
-    return tolvane::ExportCsv(store, csvPath, logPath, progress);
-  });
-  script_->csvChoices.push_back(PathIn("pass.csv"));
-  Action("MenuFileExportCsv")->trigger();
+  ExportCsvAfterDueEvents();
   ASSERT_FALSE(window_.IsBusy());
 
   const QString chosen = WriteLog("chosen.txt", NumberedFrames(1, 5));
@@ -217,6 +224,42 @@ TEST_F(LogWatchTest, AReopenWaitingForAnExportGivesWayToTheLogTheUserOpens) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }));
   EXPECT_EQ(Text("Text3_1"), chosen);
   EXPECT_EQ(Selector()->count(), 5);
+}
+
+// A log replaced or shrunk just before an export is read again once the export has ended, not
+// while the export's threads read its frames.
+TEST_F(LogWatchTest, ALogChangedAsAnExportBeginsIsOpenedAgainOnceTheExportEnds) {
+  const std::string path = PathIn("pass.txt").toStdString();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::size_t frames;
+  } cases[] = {
+      {"replaced",
+       [&] {
+         WriteLog("other.txt", NumberedFrames(1, 2));
+         std::filesystem::rename(PathIn("other.txt").toStdString(), path);
+       },
+       2},
+      {"shrunk", [&] { WriteFile(PathIn("pass.txt"), NumberedFrames(1, 1)); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenLog(NumberedFrames(1, 4));
+    Follow(true);
+    c.change();
+    window_.findChild<LogFollower*>()->ReadNow();  // sees the change: a reopen is due
+    LogDocument& document = window_.Document();
+    bool askedWhileHeld = false;
+    const QMetaObject::Connection asked =
+        QObject::connect(&document, &LogDocument::readAgainNeeded,
+                         [&] { askedWhileHeld = askedWhileHeld || document.FramesAreHeld(); });
+    ExportCsvAfterDueEvents();
+    EXPECT_FALSE(askedWhileHeld);
+    EXPECT_TRUE(WaitForFrames(c.frames));
+    QObject::disconnect(asked);
+    Follow(false);
+  }
 }
 
 }  // namespace

@@ -310,22 +310,30 @@ TEST_F(SeasonWindowTest, AFollowedFolderTakesInNewLogsInOrderAndFollowsTheNewest
   EXPECT_EQ(last->frame, 3u);
   EXPECT_EQ(ReadFile(PathIn("season/pass3.tlm")), ReportOfTheWhole("season/pass3.txt"));
 
-  // A newer pass takes the following over, and a view zoomed in stays; a log without dates puts
-  // the season in name order, log after log.
+  // A newer pass takes the following over: a view of the whole season widens to it, and a view
+  // zoomed in stays.
+  WriteLog("season/pass4.txt", SolarLine("2026-12-01 08:00:00", 50));
+  ASSERT_TRUE(FollowingBecomes(*season, 3));
+  season->Trend().Plot().replot();
+  const std::optional<SeasonFrame> joined = LastFrameDrawn(*season);
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->log, 3u);
   QCPAxis& keys = *season->Trend().Plot().xAxis;
   const QCPRange zoomed(keys.range().lower, keys.range().center());
   keys.setRange(zoomed);
-  WriteLog("season/pass4.txt", SolarLine("2026-12-01 08:00:00", 50));
-  ASSERT_TRUE(FollowingBecomes(*season, 3));
+  WriteLog("season/pass5.txt", SolarLine("2026-12-02 08:00:00", 60));
+  ASSERT_TRUE(FollowingBecomes(*season, 4));
   EXPECT_EQ(keys.range(), zoomed);
-  Append("season/pass4.txt", SolarLine("2026-12-01 08:00:10", 55));
-  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kFrames, {"1", "2", "3", "2"}));
-  WriteLog("season/notes.txt", SolarLine("", 60));
+  Append("season/pass5.txt", SolarLine("2026-12-02 08:00:10", 65));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kFrames, {"1", "2", "3", "1", "2"}));
+
+  // A log without dates puts the season in name order, log after log.
+  WriteLog("season/notes.txt", SolarLine("", 70));
   ASSERT_TRUE(ColumnBecomes(
       *season, SeasonTableModel::kLog,
-      QStringList({"notes.txt", "pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"})));
+      QStringList({"notes.txt", "pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt", "pass5.txt"})));
   EXPECT_FALSE(season->Trend().OnTimeAxis());
-  EXPECT_EQ(season->Document().FollowedLog(), 4u);
+  EXPECT_EQ(season->Document().FollowedLog(), 5u);
   EXPECT_EQ(LastFrameDrawn(*season)->frame, 2u);
 }
 

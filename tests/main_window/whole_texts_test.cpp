@@ -25,6 +25,21 @@ void ExpectWholeText(const Box& box, const QString& text) {
       << " pixels";
 }
 
+// The first pixel column that `text` changes in the box's picture, scrolled as painting leaves it:
+// measured in pixels, apart from the rule the window sizes its boxes by.
+int FirstTextColumn(QLineEdit& box, const QString& text) {
+  const QString shown = box.text();
+  box.setText(QString());
+  const QImage empty = box.grab().toImage();
+  box.setText(text);
+  const QImage written = box.grab().toImage();
+  box.setText(shown);
+  for (int x = 0; x < empty.width(); ++x)
+    for (int y = 0; y < empty.height(); ++y)
+      if (empty.pixel(x, y) != written.pixel(x, y)) return x;
+  return -1;
+}
+
 TEST(FormFontTest, IsDejaVuSansCondensedAtTheLayoutsPixelSize) {
   for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
     const QFontInfo font(FormFont(8.25, weight));
@@ -92,6 +107,9 @@ TEST_F(TopRowTest, TheIndicatorAndTheSelectorShowTheirWholeTextsForAnyFrameCount
       Selector()->setCurrentIndex(entry);
       EXPECT_EQ(Text("Text2"), QStringLiteral("#%1/%2").arg(entry + 1).arg(frames));
       ExpectWholeText(*Find<QLineEdit>("Text2"), Text("Text2"));
+      // Not scrolled: its "#" begins where a "#" alone does.
+      QLineEdit& indicator = *Find<QLineEdit>("Text2");
+      EXPECT_EQ(FirstTextColumn(indicator, Text("Text2")), FirstTextColumn(indicator, "#"));
       ExpectWholeText(*Selector(), Selector()->currentText());
     }
     // They grew to the left: the row still ends where it did, its gaps kept, and the path box

@@ -176,7 +176,7 @@ void FrameTableWindow::FramesAdded(std::size_t firstFrame) {
 
 void FrameTableWindow::ShowFrame(std::size_t frame) {
   frame_ = frame;
-  SelectRowOf(frame);
+  if (!choosing_) SelectRowOf(frame);
 }
 
 bool FrameTableWindow::SelectRowOf(std::size_t frame) {
@@ -221,7 +221,11 @@ void FrameTableWindow::AddCondition(const QString& condition) {
 void FrameTableWindow::OnCurrentRowChanged(int row) {
   if (following_ || row < 0) return;
   frame_ = FrameOfEntry(model_->EntryOfRow(row));
+  // The main window shows the frame and tells it back; selecting its row alone then would undo a
+  // Ctrl+click's choice of several rows.
+  choosing_ = true;
   emit frameChosen(*frame_);
+  choosing_ = false;
 }
 
 bool FrameTableWindow::ApplyFilterText(const QString& text) {

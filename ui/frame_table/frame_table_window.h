@@ -82,6 +82,7 @@ class FrameTableWindow : public QWidget {
   char separator_ = '.';
   std::optional<std::size_t> frame_;  // the frame chosen here or shown by the main window
   bool following_ = false;            // selecting the main window's frame: not told back
+  bool choosing_ = false;  // telling the main window a row's frame: its answer selects nothing
 };
 
 }  // namespace tolvane
