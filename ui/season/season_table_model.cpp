@@ -95,11 +95,8 @@ QVariant SeasonTableModel::Text(std::size_t i, int column) const {
       return QString::fromStdString(TimeText(log.span.Last()));
     case kMin:
       return summary.Empty() ? QString() : value(summary.Lowest());
-    case kMean: {
-      if (summary.Empty()) return QString();
-      QString mean = QString::number(summary.Mean(), 'g', 7);
-      return mean.replace(QLatin1Char('.'), QLatin1Char(separator_));
-    }
+    case kMean:  // in the value form, as the chart's statistics show a mean
+      return summary.Empty() ? QString() : value(static_cast<float>(summary.Mean()));
     case kMax:
       return summary.Empty() ? QString() : value(summary.Highest());
     case kRed:
