@@ -122,19 +122,31 @@ TEST_F(TopRowTest, TheIndicatorAndTheSelectorShowTheirWholeTextsForAnyFrameCount
   }
 }
 
+// The row keeps the layout's places while the texts shown fit them, also after a log without
+// frames or one whose texts did not fit; a position too long takes from the path box only the
+// pixels it needs.
 TEST_F(TopRowTest, KeepsTheLayoutsPlacesWhileTheTextsFit) {
   const QRect pathBox(224, 8, 313, 19);
   const QRect selector(544, 8, 57, 21);
   const QRect indicator(608, 8, 33, 19);
-  // A few frames, also after a log whose texts did not fit.
-  for (const std::size_t frames : {1u, 9u, 1015512u, 5u}) {
-    SCOPED_TRACE(frames);
-    OpenFrames(frames);
-    if (frames > 9) continue;
-    Selector()->setCurrentIndex(static_cast<int>(frames) - 1);
-    EXPECT_EQ(Place("Text3_1"), pathBox);
-    EXPECT_EQ(Place("Combo1"), selector);
-    EXPECT_EQ(Place("Text2"), indicator);
+  const struct {
+    std::size_t frames;
+    int entry;  // selected, from 0
+    bool kept;  // the layout's places
+  } cases[] = {{1, 0, true},        {9, 8, true}, {12, 2, true},   {12, 0, true}, {0, -1, true},
+               {1015512, 0, false}, {5, 4, true}, {12, 11, false}, {0, -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frames << " frames, entry " << c.entry);
+    OpenFrames(c.frames);
+    if (c.entry >= 0) Selector()->setCurrentIndex(c.entry);
+    EXPECT_EQ(Place("Text3_1") == pathBox, c.kept);
+    EXPECT_EQ(Place("Combo1") == selector, c.kept);
+    EXPECT_EQ(Place("Text2") == indicator, c.kept);
+    QLineEdit& position = *Find<QLineEdit>("Text2");
+    const int needed = position.fontMetrics().horizontalAdvance(position.text());
+    if (!c.kept && c.frames < 100) {
+      EXPECT_EQ(LineEditRoom(position, Place("Text2").width()), needed);
+    }
   }
 }
 

@@ -43,31 +43,28 @@ int ComboRoom(const QComboBox& combo, int width) {
          2;
 }
 
+// The indicator has no border: its text may take the whole box, less the cursor's pixel, so
+// that "#3/12" fits the layout's 33 pixels.
 TopRow::TopRow(QLineEdit* pathBox, QComboBox* frameSelector, QLineEdit* positionIndicator)
     : pathBox_(pathBox),
       selector_(frameSelector),
       indicator_(positionIndicator),
       pathBoxPlace_(pathBox->geometry()),
       selectorPlace_(frameSelector->geometry()),
-      indicatorPlace_(positionIndicator->geometry()) {}
+      indicatorPlace_(positionIndicator->geometry()) {
+  constexpr int kInnerMargin = 2;  // Qt's, inside a line edit's contents
+  indicator_->setTextMargins(-kInnerMargin, 0, -kInnerMargin, 0);
+}
 
 void TopRow::Fit() {
-  const int count = selector_->count();
-  // The last entry and the last position are the longest texts: the forms' digits are all
-  // equally wide.
-  const QString lastEntry = count > 0 ? selector_->itemText(count - 1) : QString();
-  const QString lastPosition = QStringLiteral("#%1/%1").arg(count);
-  const QFontMetrics indicatorFont = indicator_->fontMetrics();
-  const int positionWidth = std::max(indicatorFont.horizontalAdvance(indicator_->text()),
-                                     indicatorFont.horizontalAdvance(lastPosition));
-
   const QRect indicator =
-      GrownLeft(indicatorPlace_, LineEditRoom(*indicator_, indicatorPlace_.width()), positionWidth);
+      GrownLeft(indicatorPlace_, LineEditRoom(*indicator_, indicatorPlace_.width()),
+                indicator_->fontMetrics().horizontalAdvance(indicator_->text()));
   // The selector moves as far as the indicator's left end, then widens; the path box's right
   // end follows the selector's left end.
   QRect selector = selectorPlace_.translated(indicator.left() - indicatorPlace_.left(), 0);
   selector = GrownLeft(selector, ComboRoom(*selector_, selector.width()),
-                       selector_->fontMetrics().horizontalAdvance(lastEntry));
+                       selector_->fontMetrics().horizontalAdvance(selector_->currentText()));
   QRect pathBox = pathBoxPlace_;
   pathBox.setRight(pathBox.right() + selector.left() - selectorPlace_.left());
 

@@ -14,15 +14,15 @@ int LineEditRoom(const QLineEdit& box, int width);
 int ComboRoom(const QComboBox& combo, int width);
 
 // The right end of the window's top row: the path box, the frame selector and the position
-// indicator. The selector and the indicator keep the places the layout gives them while their
-// texts fit; a text too long for its box widens the box to the left, and the path box, which has
-// room to spare, gives up the width.
+// indicator. The selector and the indicator keep the places the layout gives them while the
+// texts they show fit; a text too long for its box widens the box to the left by what it needs,
+// and the path box, which has room to spare, gives up the width.
 class TopRow {
  public:
   // Takes the three controls where the layout put them.
   TopRow(QLineEdit* pathBox, QComboBox* frameSelector, QLineEdit* positionIndicator);
 
-  // Sizes the row for the selector's entries and the indicator's text, for any frame count.
+  // Sizes the row for the selector's entry and the indicator's text shown now.
   void Fit();
 
  private:
