@@ -13,6 +13,8 @@
 #include "chart_mouse.h"
 #include "log_document.h"
 #include "log_follower.h"
+#include "native_path.h"
+#include "scan/beside_log.h"
 #include "season/season_trend.h"
 #include "season_document.h"
 #include "season_watch.h"
@@ -225,6 +227,49 @@ TEST_F(SeasonWindowTest, BoundaryNamesShowWhereTheyHaveRoom) {
   plot.xAxis->setRange(0, 3);
   plot.replot();
   EXPECT_EQ(shown().mid(0, 3), QStringList({"pass1.txt", "pass2.txt", "pass3.txt"}));
+}
+
+// A short log joining a followed season in name order does not take the name of the long pass
+// beside it: each name shown stands over its own log's frames.
+TEST_F(SeasonWindowTest, BoundaryNamesStayWithTheirLogsWhenALogJoins) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("season"));
+  for (const int pass : {1, 2}) {
+    std::string frames;
+    for (int i = 0; i < 300; ++i)
+      frames += SolarLine(QStringLiteral("2026-11-2%1 08:%2:%3")
+                              .arg(pass)
+                              .arg(i / 60, 2, 10, QChar('0'))
+                              .arg(i % 60, 2, 10, QChar('0'))
+                              .toStdString(),
+                          pass * 10);
+    WriteLog(QStringLiteral("season/pass%1.txt").arg(pass), frames);
+  }
+  Action("FollowLog")->setChecked(true);
+  SeasonWindow* season = OpenFolderSeason();
+  ASSERT_NE(season, nullptr);
+  season->resize(900, 700);
+  season->show();
+  WriteLog("season/notes.txt", SolarLine("", 70));
+  ASSERT_TRUE(ColumnBecomes(*season, SeasonTableModel::kLog,
+                            QStringList({"notes.txt", "pass1.txt", "pass2.txt"})));
+  ASSERT_FALSE(season->Trend().OnTimeAxis());
+
+  QCustomPlot& plot = season->Trend().Plot();
+  plot.replot();
+  QStringList shown;
+  for (int i = 0; i < plot.itemCount(); ++i) {
+    auto* name = qobject_cast<QCPItemText*>(plot.item(i));
+    if (name == nullptr || !name->visible()) continue;
+    shown << name->text();
+    // The frames just right of the name's place are its log's.
+    const QPointF at(plot.xAxis->coordToPixel(name->position->key()) + 3,
+                     plot.axisRect()->center().y());
+    const std::optional<SeasonFrame> frame = season->Trend().FrameAt(at);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(DisplayPath(std::string(FileName(season->Document().Logs()[frame->log].path))),
+              name->text());
+  }
+  EXPECT_EQ(shown, QStringList({"pass1.txt", "pass2.txt"}));
 }
 
 // A station's folder of years of passes opens whole: a row and a line for each log.

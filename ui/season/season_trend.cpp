@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <numeric>
 
 #include "chart/chart_window.h"
 #include "chart/picture_export.h"
@@ -92,6 +94,7 @@ void SeasonTrend::LayOut() {
   offsets_.clear();
   boundaries_.clear();
   names_.clear();
+  nameOrder_.clear();
   onTimeAxis_ = season_.TimeKeyed();
   if (onTimeAxis_) {
     LabelTimeAxis(*plot_->xAxis, false);
@@ -111,6 +114,7 @@ void SeasonTrend::LayOut() {
 // A dashed upright line before each read log's first frame, with the log's name beside it.
 void SeasonTrend::MarkBoundaries() {
   double offset = 0;
+  std::vector<std::size_t> frames;  // of each log named
   for (const SeasonLog& log : season_.Logs()) {
     if (!log.result.WasLogRead()) continue;  // nothing to mark: its row tells why
     auto* line = new QCPItemStraightLine(plot_);
@@ -131,18 +135,28 @@ void SeasonTrend::MarkBoundaries() {
     constexpr int kGap = 4;
     names_.push_back({name, QFontMetrics(name->font()).horizontalAdvance(name->text()) +
                                 name->padding().left() + name->padding().right() + kGap});
+    frames.push_back(log.frames->FrameCount());
     offset += static_cast<double>(log.frames->FrameCount());
   }
+  nameOrder_.resize(names_.size());
+  std::iota(nameOrder_.begin(), nameOrder_.end(), std::size_t{0});
+  std::stable_sort(nameOrder_.begin(), nameOrder_.end(),
+                   [&frames](std::size_t a, std::size_t b) { return frames[a] > frames[b]; });
 }
 
-// Names that would cover the one before them stay hidden until a zoom makes room for them.
+// A log's name stands at the start of its frames. The names of longer logs go first (logs of
+// the same length in season order), so a pass of a few frames does not hide the name of the
+// long pass beside it; a name that would cover one shown stays hidden until a zoom makes room.
 void SeasonTrend::ShowNamesWithRoom() {
-  double freeFrom = -std::numeric_limits<double>::infinity();
-  for (const BoundaryName& name : names_) {
-    const double x = plot_->xAxis->coordToPixel(name.text->position->key());
-    const bool room = x >= freeFrom;
-    name.text->setVisible(room);
-    if (room) freeFrom = x + name.width;
+  std::map<double, double> shown;  // the pixels taken, from and to
+  for (const std::size_t i : nameOrder_) {
+    const double from = plot_->xAxis->coordToPixel(names_[i].text->position->key());
+    const double to = from + names_[i].width;
+    const auto after = shown.lower_bound(from);
+    const bool free = (after == shown.end() || after->first >= to) &&
+                      (after == shown.begin() || std::prev(after)->second <= from);
+    names_[i].text->setVisible(free);
+    if (free) shown.emplace(from, to);
   }
 }
 

@@ -82,7 +82,8 @@ class SeasonTrend : public QWidget {
     QCPItemText* text;
     int width;  // in pixels, with a gap after it
   };
-  std::vector<BoundaryName> names_;  // the boundaries' names, in season order
+  std::vector<BoundaryName> names_;     // the boundaries' names, in season order
+  std::vector<std::size_t> nameOrder_;  // of names_: the order they take their places in
 
   QCustomPlot* plot_;
   PlotNavigator* navigator_;
