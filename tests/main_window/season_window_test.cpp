@@ -170,7 +170,7 @@ TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
   }
 }
 
-TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
+TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsvFromDialogsTitledForEach) {
   WriteLog("pass2.txt", SolarLine("", 20));
   WriteLog("pass1.txt", SolarLine("", 10) + SolarLine("", 11));
   ScriptedDialogs dialogs(script_);
@@ -196,6 +196,9 @@ TEST_F(SeasonWindowTest, ExportsTheSeasonAndTheTableAsCsv) {
   EXPECT_EQ(ReadFile(PathIn("pass1.txt")), log);
   ASSERT_EQ(script_->exportWarnings.size(), 1u);
   EXPECT_TRUE(script_->exportWarnings[0].contains("a log is never replaced"));
+  // Each dialog is titled with what it writes.
+  EXPECT_EQ(script_->csvTitles,
+            QStringList({"Export Season CSV", "Export Season Table", "Export Season CSV"}));
 }
 
 // Log after log, a boundary's name shows where it has room, and a zoom makes room.

@@ -67,6 +67,7 @@ struct DialogScript {
   QStringList fieldProblems;  // what was told beside the field
   std::vector<QString> dropMessages;
   std::vector<QString> csvOffers;  // the path each CSV dialog offered
+  QStringList csvTitles;           // and its title
   std::vector<QString> exportWarnings;
   std::deque<QString> pictureChoices;             // an empty text is a cancelled dialog
   std::deque<std::optional<QSize>> pictureSizes;  // none is a cancelled dialog
@@ -90,7 +91,8 @@ class ScriptedDialogs : public UserDialogs {
   void ExplainDrop(QWidget*, const QString& message) override {
     script_->dropMessages.push_back(message);
   }
-  QString ChooseCsvFile(QWidget*, const QString& offeredPath) override {
+  QString ChooseCsvFile(QWidget*, const QString& title, const QString& offeredPath) override {
+    script_->csvTitles.push_back(title);
     script_->csvOffers.push_back(offeredPath);
     return Next(script_->csvChoices);
   }

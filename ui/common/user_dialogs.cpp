@@ -90,8 +90,9 @@ void DesktopDialogs::ExplainDrop(QWidget* parent, const QString& message) {
   QMessageBox::information(parent, parent->window()->windowTitle().trimmed(), message);
 }
 
-QString DesktopDialogs::ChooseCsvFile(QWidget* parent, const QString& offeredPath) {
-  return QFileDialog::getSaveFileName(parent, QStringLiteral("Export CSV"), offeredPath,
+QString DesktopDialogs::ChooseCsvFile(QWidget* parent, const QString& title,
+                                      const QString& offeredPath) {
+  return QFileDialog::getSaveFileName(parent, title, offeredPath,
                                       QStringLiteral("CSV Files (*.csv);;All Files (*)"));
 }
 

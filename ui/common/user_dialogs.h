@@ -33,9 +33,10 @@ class UserDialogs {
   // Tells the user what became of the files dropped on the window.
   virtual void ExplainDrop(QWidget* parent, const QString& message) = 0;
 
-  // The file the user chose to export the frames to, starting from `offeredPath`, or an empty
-  // text when the dialog was cancelled.
-  virtual QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) = 0;
+  // The file the user chose to export to, in a dialog titled `title` (what it writes), starting
+  // from `offeredPath`, or an empty text when the dialog was cancelled.
+  virtual QString ChooseCsvFile(QWidget* parent, const QString& title,
+                                const QString& offeredPath) = 0;
 
   // Tells the user that the CSV export failed and no file was written.
   virtual void WarnExportFailed(QWidget* parent, const QString& message) = 0;
@@ -92,7 +93,7 @@ class DesktopDialogs : public UserDialogs {
   std::vector<std::string> ChooseSeason(QWidget* parent) override;
   void WarnReportFailed(QWidget* parent, const QString& message) override;
   void ExplainDrop(QWidget* parent, const QString& message) override;
-  QString ChooseCsvFile(QWidget* parent, const QString& offeredPath) override;
+  QString ChooseCsvFile(QWidget* parent, const QString& title, const QString& offeredPath) override;
   void WarnExportFailed(QWidget* parent, const QString& message) override;
   void WarnLogFailed(QWidget* parent, const QString& message) override;
   void TellScanCancelled(QWidget* parent, const QString& message) override;

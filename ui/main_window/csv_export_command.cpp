@@ -20,7 +20,7 @@ CsvExportCommand::CsvExportCommand(QWidget* window, UserDialogs& dialogs, CsvExp
 
 std::optional<CsvResult> CsvExportCommand::Run(LogDocument& document, const CsvExporter& exporter) {
   const QString offered = DisplayPath(CsvPath(document.NativePath()));
-  const QString csvPath = dialogs_.ChooseCsvFile(window_, offered);
+  const QString csvPath = dialogs_.ChooseCsvFile(window_, QStringLiteral("Export CSV"), offered);
   if (csvPath.isEmpty()) return std::nullopt;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const CsvResult result = Export(document, csvPath, exporter);

@@ -111,8 +111,8 @@ QString SeasonWindow::OfferedPath(const QString& name) const {
   return QFileInfo(DisplayPath(logs.front().path)).dir().filePath(name);
 }
 
-QString SeasonWindow::ChooseExportPath(const QString& offeredName) {
-  const QString path = dialogs_.ChooseCsvFile(this, OfferedPath(offeredName));
+QString SeasonWindow::ChooseExportPath(const QString& title, const QString& offeredName) {
+  const QString path = dialogs_.ChooseCsvFile(this, title, OfferedPath(offeredName));
   const std::string chosen = QFile::encodeName(path).toStdString();
   const std::vector<SeasonLog>& logs = season_->Logs();
   const bool isALog = std::any_of(logs.begin(), logs.end(), [&chosen](const SeasonLog& log) {
@@ -136,7 +136,8 @@ void WarnIfFailed(UserDialogs& dialogs, QWidget* window, const ExportResult& res
 }  // namespace
 
 void SeasonWindow::ExportSeasonCsv() {
-  const QString path = ChooseExportPath(QStringLiteral("season.csv"));
+  const QString path =
+      ChooseExportPath(QStringLiteral("Export Season CSV"), QStringLiteral("season.csv"));
   if (path.isEmpty()) return;
   // A cancelled export leaves no file and tells nothing.
   ExportResult result;
@@ -153,7 +154,8 @@ void SeasonWindow::ExportSeasonCsv() {
 }
 
 void SeasonWindow::ExportTable() {
-  const QString path = ChooseExportPath(QStringLiteral("season table.csv"));
+  const QString path =
+      ChooseExportPath(QStringLiteral("Export Season Table"), QStringLiteral("season table.csv"));
   if (path.isEmpty()) return;
   const QAbstractItemModel& shown = *table_->model();
   const auto row = [&shown, this](int r) {

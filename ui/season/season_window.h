@@ -54,9 +54,9 @@ class SeasonWindow : public QWidget {
   void BuildMenu();
   // Where a file made of the season is first offered: in the first log's folder.
   QString OfferedPath(const QString& name) const;
-  // The CSV file the user chose, first offering `offeredName`; empty when the dialog was
-  // cancelled or the file chosen is a log of the season, which is refused.
-  QString ChooseExportPath(const QString& offeredName);
+  // The CSV file the user chose in a dialog titled `title`, first offering `offeredName`; empty
+  // when the dialog was cancelled or the file chosen is a log of the season, which is refused.
+  QString ChooseExportPath(const QString& title, const QString& offeredName);
   void BuildTable();
   void ShowTitle();
   void FitColumns();
