@@ -18,6 +18,7 @@
 #include "chart/value_statistics.h"
 #include "chart_mouse.h"
 #include "model/text_forms.h"
+#include "user_limits.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -359,6 +360,41 @@ TEST_F(ChartExploreTest, TheChartWindowsLegendCoversNothingOfThePlottedArea) {
     EXPECT_FALSE(legend.intersects(plot.axisRect()->rect()));
     EXPECT_GT(plot.axisRect()->rect().height(), size.height() / 2);
   }
+}
+
+// With several channels, their limits' counts and the times in view, each statistic is read
+// whole at the chart window's first size: a row too wide for the plot goes on below.
+TEST_F(ChartExploreTest, TheChartWindowsStatisticsAreWholeWithThreeChannels) {
+  std::string log;
+  for (int i = 0; i < 3000; ++i) {
+    const QString time = QStringLiteral("2026-11-28 %1:%2:%3")
+                             .arg(8 + i / 3600, 2, 10, QChar('0'))
+                             .arg(i / 60 % 60, 2, 10, QChar('0'))
+                             .arg(i % 60, 2, 10, QChar('0'));
+    log += SolarLine(time.toStdString(), 1000 + i % 977);
+  }
+  Open(WriteLog("long.txt", log));
+  Limits limits{};
+  for (const std::size_t channel : {0u, 1u, 6u}) limits[channel] = {{0.5f, 1.0f, 1100.0f, 1500.0f}};
+  window_.SharedLimits().Set(limits);
+  Action("MenuChartWindow")->trigger();
+  ChartWindow& chartWindow = *Explorer().Window();
+  for (const std::size_t channel : {1, 6}) chartWindow.ShowChannel(channel, true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chartWindow));
+  QCustomPlot& plot = chartWindow.Plot();
+  plot.xAxis->setRange(100, 2000);  // the frames in view have times
+  plot.replot();
+  ASSERT_TRUE(chartWindow.Explorer().StatisticsText().contains("red "));
+  int cells = 0;
+  for (QCPLayoutElement* element : plot.plotLayout()->elements(true)) {
+    auto* text = qobject_cast<QCPTextElement*>(element);
+    if (text == nullptr || text->text().isEmpty() || !text->visible()) continue;
+    SCOPED_TRACE(text->text().toStdString());
+    ++cells;
+    EXPECT_GE(text->outerRect().width(), element->minimumOuterSizeHint().width());
+    EXPECT_LE(text->outerRect().right(), plot.viewport().right());
+  }
+  EXPECT_GE(cells, 6 * 3);
 }
 
 TEST_F(ChartExploreTest, StatisticsOverEveryFrameAndTheFramesInViewLeaveOutValuesNotFinite) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "drawable_values.h"
 #include "limit_overlay.h"
@@ -42,6 +43,47 @@ std::size_t RowOfFrame(std::size_t frame) {
 // A line's value at row r; none past its values.
 float ValueOfRow(const ChannelValues& values, std::size_t row) {
   return row <= values.size() ? values[row - 1] : kNoValue;
+}
+
+// The statistics' cells of a row laid out with a line break before each column whose bit is set
+// in `breaks`; each line's cells count from 0.
+std::vector<PlotExplorer::CellPlace> CellPlaces(unsigned breaks, std::size_t columns) {
+  std::vector<PlotExplorer::CellPlace> places(columns);
+  int line = 0;
+  int column = 0;
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (c > 0 && ((breaks >> c) & 1u) != 0) {
+      ++line;
+      column = 0;
+    }
+    places[c] = {line, column++};
+  }
+  return places;
+}
+
+// The places of columns `widths` wide (each its widest cell) whose lines, each after the first
+// indented by `indent`, fit `room` in the fewest lines; when no way fits, the narrowest.
+std::vector<PlotExplorer::CellPlace> FittingPlaces(const std::vector<int>& widths, int indent,
+                                                   int room) {
+  std::vector<PlotExplorer::CellPlace> best;
+  std::tuple<bool, int, int> bestRank(true, std::numeric_limits<int>::max(), 0);
+  for (unsigned breaks = 0; breaks < (1u << widths.size()); breaks += 2) {  // none before the first
+    const std::vector<PlotExplorer::CellPlace> places = CellPlaces(breaks, widths.size());
+    const int lines = places.back().line + 1;
+    std::vector<int> lineWidths(static_cast<std::size_t>(lines), indent);
+    lineWidths.front() = 0;
+    for (std::size_t c = 0; c < widths.size(); ++c)
+      lineWidths[static_cast<std::size_t>(places[c].line)] += widths[c];
+    const int width = *std::max_element(lineWidths.begin(), lineWidths.end());
+    // Ways that fit come first, by their lines, then width; the others after them by width.
+    const bool fits = width <= room;
+    const std::tuple<bool, int, int> rank(!fits, fits ? lines : width, width);
+    if (rank < bestRank) {
+      bestRank = rank;
+      best = places;
+    }
+  }
+  return best;
 }
 
 QCPTextElement* MakeLeftText(QCustomPlot& plot, const QFont& font, const QMargins& margins) {
@@ -404,6 +446,7 @@ void PlotExplorer::JumpTo(std::size_t row) {
 // and the readout follows the rows under a pointer that stayed where it was.
 void PlotExplorer::BeforeReplot() {
   MeasureFramesInView();
+  FitStatisticsToWidth();
   if (hoveredAt_) ShowReadout(*hoveredAt_);
 }
 
@@ -444,18 +487,68 @@ void PlotExplorer::BuildStatisticsTable() {
   statisticsCells_.clear();
   // A single line needs no name: the caption names it.
   const std::size_t firstColumn = lines_.size() > 1 ? 0 : 1;
-  for (int row = 0; row < static_cast<int>(2 * lines_.size()); ++row) {
+  for (std::size_t row = 0; row < 2 * lines_.size(); ++row) {
     std::array<QCPTextElement*, kStatisticsColumns>& cells = statisticsCells_.emplace_back();
     for (std::size_t column = firstColumn; column < kStatisticsColumns; ++column) {
       cells[column] = MakeLeftText(plot_, plot_.font(), QMargins(4, 0, 12, 0));
-      statisticsTable_->addElement(row, static_cast<int>(column - firstColumn), cells[column]);
+      cells[column]->setSizeConstraintRect(QCPLayoutElement::scrOuterRect);  // its column's width
     }
   }
-  // The columns are as wide as their texts; the last one takes the rest.
-  for (int column = 0; column < statisticsTable_->columnCount(); ++column) {
-    const bool last = column + 1 == statisticsTable_->columnCount();
-    statisticsTable_->setColumnStretchFactor(column, last ? 1.0 : 1e-6);
+  PlaceStatistics(CellPlaces(0, kStatisticsColumns - firstColumn), 0);
+}
+
+// A row of cells too wide for the plot goes on in lines below, indented by the name's column, so
+// that every text is read whole. Each column is as wide as its widest cell, so that the rows'
+// lines stand aligned.
+void PlotExplorer::FitStatisticsToWidth() {
+  if (statisticsCells_.empty()) return;
+  const std::size_t firstColumn = statisticsCells_.front()[0] == nullptr ? 1 : 0;
+  std::vector<int> widths(kStatisticsColumns - firstColumn, 0);
+  for (const auto& cells : statisticsCells_) {
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      const auto* cell = static_cast<const QCPLayoutElement*>(cells[firstColumn + c]);
+      widths[c] = std::max(widths[c], cell->minimumOuterSizeHint().width());
+    }
   }
+  for (const auto& cells : statisticsCells_) {
+    for (std::size_t c = 0; c < widths.size(); ++c)
+      cells[firstColumn + c]->setMinimumSize(widths[c], 0);
+  }
+  const QMargins margins = statisticsTable_->margins();
+  const int room = plot_.viewport().width() - margins.left() - margins.right();
+  const int indent = firstColumn == 0 ? widths.front() : 0;
+  const std::vector<CellPlace> places = FittingPlaces(widths, indent, room);
+  if (places != statisticsPlaces_ || indent != statisticsIndent_) PlaceStatistics(places, indent);
+}
+
+// Each row's cells at `places` (its columns from the first one shown): a grid of its own for each
+// line of each row, rows one under another.
+void PlotExplorer::PlaceStatistics(const std::vector<CellPlace>& places, int indent) {
+  for (const auto& cells : statisticsCells_) {
+    for (QCPTextElement* cell : cells)
+      if (cell != nullptr && cell->layout() != nullptr) cell->layout()->take(cell);
+  }
+  statisticsTable_->clear();  // the lines' grids, empty now
+  statisticsTable_->simplify();
+  const int lines = places.back().line + 1;
+  const std::size_t firstColumn = kStatisticsColumns - places.size();
+  for (std::size_t row = 0; row < statisticsCells_.size(); ++row) {
+    for (int line = 0; line < lines; ++line) {
+      auto* cells = new QCPLayoutGrid;
+      cells->setColumnSpacing(0);
+      cells->setMargins(QMargins(line == 0 ? 0 : indent, 0, 0, 0));
+      statisticsTable_->addElement(static_cast<int>(row) * lines + line, 0, cells);
+      for (std::size_t c = 0; c < places.size(); ++c) {
+        if (places[c].line == line)
+          cells->addElement(0, places[c].column, statisticsCells_[row][firstColumn + c]);
+      }
+      // The columns are as wide as their texts; the last one takes the rest.
+      for (int column = 0; column < cells->columnCount(); ++column)
+        cells->setColumnStretchFactor(column, column + 1 == cells->columnCount() ? 1.0 : 1e-6);
+    }
+  }
+  statisticsPlaces_ = places;
+  statisticsIndent_ = indent;
 }
 
 void PlotExplorer::ShowStatistics() {

@@ -98,6 +98,13 @@ class PlotExplorer : public QObject {
   // The statistics table as shown: a line of text per row, its cells apart by two spaces.
   QString StatisticsText() const;
 
+  // Where a cell of the statistics stands: in which of its row's lines, in which column of it.
+  struct CellPlace {
+    int line;
+    int column;
+    bool operator==(const CellPlace&) const = default;
+  };
+
  signals:
   void frameChosen(std::size_t frame);
 
@@ -131,6 +138,8 @@ class PlotExplorer : public QObject {
   void MeasureFramesInView();
   QString ValueWithUnit(const LineFacts& facts, float value) const;
   void BuildStatisticsTable();
+  void FitStatisticsToWidth();
+  void PlaceStatistics(const std::vector<CellPlace>& places, int indent);
   void ShowStatistics();
   // "frame 12", and the frame's time when it has one.
   QString FrameAndTimeText(std::size_t row) const;
@@ -167,6 +176,8 @@ class PlotExplorer : public QObject {
   static constexpr std::size_t kStatisticsColumns = 7;
   QCPLayoutGrid* statisticsTable_;
   std::vector<std::array<QCPTextElement*, kStatisticsColumns>> statisticsCells_;
+  std::vector<CellPlace> statisticsPlaces_;  // of each row's cells, from its first column shown
+  int statisticsIndent_ = 0;                 // of each row's lines after the first
   std::vector<QAction*> ownerActions_;
   QAction* resetView_;
   QAction* jumpToMinimum_;
