@@ -95,8 +95,9 @@ QString NotATime(const char* typed) {
       .arg(QLatin1String(typed));
 }
 
-// Go to Time takes a time in each form a line may begin with, and selects the first frame at or
-// after it; a time after every frame's, or text that is no time, is told beside the field.
+// Go to Time takes a time in each form a line may begin with, or to the minute, and selects the
+// first frame at or after it; a time after every frame's, or text that is no time, is told beside
+// the field.
 TEST_F(FrameTimeWindowTest, GoToTimeSelectsTheFirstFrameAtOrAfterATimeOfAnyForm) {
   EXPECT_FALSE(Action("MenuGoToTime")->isEnabled());
   OpenTimed(kEveryForm);
@@ -113,12 +114,13 @@ TEST_F(FrameTimeWindowTest, GoToTimeSelectsTheFirstFrameAtOrAfterATimeOfAnyForm)
       {{" 28.11.2026 14:14:00 "}, "2026-11-28T14:13:00", 3, {}},
       {{"2026-11-28T14:14:30Z"}, "2026-11-28T14:14:00", 4, {}},
       {{"2026-11-28T16:14:30+0200"}, "2026-11-28T14:15:00Z", 4, {}},
-      {{"14:16"}, "2026-11-28T14:15:00Z", 4, {NotATime("14:16")}},
-      {{"14:15:00.001"}, "2026-11-28T14:15:00Z", 6, {}},  // on the day of the frame shown
-      {{"2026-02-30 10:00:00", "soon", "2026-11-28 14:20:01", "2026-11-27 23:00:00"},
+      {{"14:13"}, "2026-11-28T14:15:00Z", 2, {}},  // to the minute, seconds 0
+      {{"2026-11-28 14:14"}, "2026-11-28T14:13:00", 3, {}},
+      {{"14:15:00.001"}, "2026-11-28T14:14:00", 6, {}},  // on the day of the frame shown
+      {{"2026-02-30 10:00:00", "soon", "14:1", "2026-11-28 14:20:01", "2026-11-27 23:00:00"},
        "2026-11-28T14:20:00.5",
        0,
-       {NotATime("2026-02-30 10:00:00"), NotATime("soon"),
+       {NotATime("2026-02-30 10:00:00"), NotATime("soon"), NotATime("14:1"),
         "No frame has a time at or after 2026-11-28 14:20:01: the latest is 2026-11-28 "
         "14:20:00.5."}},
   };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
@@ -59,6 +60,14 @@ QString NotATime(const QString& typed) {
              "\"%1\" is not a time: type it as 2026-11-28 14:12:24, 2026/11/28 14:12:24, "
              "28.11.2026 14:12:24 or 14:12:24.")
       .arg(typed);
+}
+
+// People type a time to the minute: "14:12" and "2026-11-28 14:12" are read with seconds 0.
+QByteArray WithSeconds(const QString& typed) {
+  static const QRegularExpression kToTheMinute(QStringLiteral("(^|[\\sT])\\d{1,2}:\\d{2}$"));
+  QByteArray bytes = typed.toLatin1();
+  if (kToTheMinute.match(typed).hasMatch()) bytes += ":00";
+  return bytes;
 }
 
 }  // namespace
@@ -153,7 +162,7 @@ void FrameNavigator::GoToTime() {
                   frames.Time(ShownFrame()).HasTime() ? frames.Time(ShownFrame()) : reference)),
               QStringLiteral("GoToTimeDialog"), QStringLiteral("FrameTime")},
              [&frames, dated, reference](const QString& typed) -> FrameOrProblem {
-               const QByteArray bytes = typed.toLatin1();
+               const QByteArray bytes = WithSeconds(typed);
                const FrameTime time = ReadLineTime(std::string_view(bytes.data(), bytes.size()));
                if (!time.HasTime()) return NotATime(typed);
                if (time.HasDate() && !dated) {
