@@ -41,6 +41,8 @@ TEST(ProgramIdentityTest, DesktopEntryAgreesWithTheProgram) {
             QCoreApplication::applicationVersion());
   EXPECT_TRUE(entry.value(QStringLiteral("Comment")).contains(u"BETA"));
   EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("tolvane-decoder %f"));
+  // A file manager offers it for logs and for folders, which open as seasons.
+  EXPECT_EQ(entry.value(QStringLiteral("MimeType")), QStringLiteral("text/plain;inode/directory;"));
   EXPECT_EQ(entry.value(QStringLiteral("Icon")), QGuiApplication::desktopFileName());
 }
 

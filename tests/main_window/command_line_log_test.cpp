@@ -2,6 +2,8 @@
 #include <QTest>
 
 #include "command_line_log.h"
+#include "season/season_window.h"
+#include "season_document.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -30,6 +32,22 @@ TEST_F(CommandLineLogTest, TheLogOpensOnceTheWindowIsShown) {
   EXPECT_EQ(Text("Text2"), "#1/12");
   EXPECT_EQ(Chart()->RowCount(), 12u);
   EXPECT_EQ(ReadFile(PathIn("pass1.tlm")).rfind("Tolvane-1 Telemetry Decoder", 0), 0u);
+}
+
+TEST_F(CommandLineLogTest, AFolderOpensAsASeason) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("season"));
+  WriteLog("season/pass2.txt", NumberedLog(4));
+  WriteLog("season/pass1.txt", NumberedLog(3));
+
+  OpenCommandLineLog(window_, "season");
+  window_.show();
+
+  ASSERT_EVENTUALLY(window_.findChild<SeasonWindow*>() != nullptr);
+  const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Document().Logs();
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(QString::fromStdString(logs[0].path), PathIn("season/pass1.txt"));
+  EXPECT_TRUE(scannedLogs_.empty());
+  EXPECT_TRUE(script_->logWarnings.empty());
 }
 
 TEST_F(CommandLineLogTest, AMissingLogIsToldAsTheOpenCommandTellsIt) {

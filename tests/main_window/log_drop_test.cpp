@@ -153,16 +153,20 @@ TEST_F(LogDropTest, ALogWhoseNameIsNotUtf8OpensByEveryRoad) {
   }
 }
 
-TEST_F(LogDropTest, SeveralFilesDroppedAtOnceOpenAsASeason) {
+TEST_F(LogDropTest, SeveralFilesOrAFolderDroppedOpenAsASeason) {
   const QString first = WriteLog("pass10.txt", NumberedLog(3));
   const QString second = WriteLog("pass9.txt", NumberedLog(4));
-  ASSERT_TRUE(DropUrls({FileUrl(first), FileUrl(second)}));
-  ASSERT_EVENTUALLY(window_.findChild<SeasonWindow*>() != nullptr);
-  const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Document().Logs();
-  ASSERT_EQ(logs.size(), 2u);
-  EXPECT_EQ(QString::fromStdString(logs[0].path), second);
-  EXPECT_TRUE(scannedLogs_.empty());  // the main window's log is left as it was
-  EXPECT_TRUE(script_->dropMessages.empty());
+  for (const QList<QUrl>& dropped :
+       {QList<QUrl>{FileUrl(first), FileUrl(second)}, QList<QUrl>{FileUrl(dir_.path())}}) {
+    for (SeasonWindow* open : window_.findChildren<SeasonWindow*>()) delete open;
+    ASSERT_TRUE(DropUrls(dropped));
+    ASSERT_EVENTUALLY(window_.findChild<SeasonWindow*>() != nullptr);
+    const std::vector<SeasonLog>& logs = window_.findChild<SeasonWindow*>()->Document().Logs();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(logs[0].path), second);
+    EXPECT_TRUE(scannedLogs_.empty());  // the main window's log is left as it was
+    EXPECT_TRUE(script_->dropMessages.empty());
+  }
 }
 
 TEST_F(LogDropTest, ADragWithoutFilesIsNotTaken) {

@@ -21,6 +21,11 @@ std::string WholePath(const std::string& argument) {
 
 void OpenCommandLineLog(Form1& window, const std::string& argument) {
   const std::string logPath = WholePath(argument);
+  std::error_code unknown;  // a path that cannot be looked at is opened, and the open tells why
+  if (std::filesystem::is_directory(logPath, unknown)) {
+    OpenCommandLineSeason(window, {logPath});
+    return;
+  }
   QTimer::singleShot(0, &window, [&window, logPath] { window.OpenLog(logPath); });
 }
 

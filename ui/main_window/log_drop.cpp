@@ -25,15 +25,21 @@ struct DropOutcome {
   QString message;
 };
 
-// Several files on this computer dropped at once are opened as a season.
+bool IsFolder(const std::string& path) {
+  std::error_code unknown;  // a file that cannot be looked at is opened, and the open tells why
+  return std::filesystem::is_directory(path, unknown);
+}
+
+// A folder alone, or several files on this computer dropped at once, are opened as a season.
 std::vector<std::string> SeasonDropped(const QList<QUrl>& urls) {
   std::vector<std::string> paths;
+  if (urls.size() == 1 && urls.front().isLocalFile() && IsFolder(NativePathOf(urls.front())))
+    return {NativePathOf(urls.front())};
   if (urls.size() < 2) return paths;
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) return {};
     paths.push_back(NativePathOf(url));
-    std::error_code unknown;
-    if (std::filesystem::is_directory(paths.back(), unknown)) return {};
+    if (IsFolder(paths.back())) return {};
   }
   return paths;
 }
@@ -48,8 +54,7 @@ DropOutcome JudgeDrop(const QList<QUrl>& urls) {
   }
   const std::string path = NativePathOf(first);
   const QString shown = DisplayPath(path);
-  std::error_code unknown;  // a file that cannot be looked at is opened, and the open tells why
-  if (std::filesystem::is_directory(path, unknown)) {
+  if (IsFolder(path)) {
     return {{}, QStringLiteral("\"%1\" is a folder: drop a log file to open it").arg(shown)};
   }
   if (urls.size() == 1) return {path, {}};

@@ -19,8 +19,8 @@ struct DropActions {
 };
 
 // Opens a log dropped anywhere on the window, as if it had been chosen in the Open dialog, and
-// several files dropped at once as a season. Drags are refused while the window is busy, since
-// nothing is opened then.
+// a folder, or several files dropped at once, as a season. Drags are refused while the window is
+// busy, since nothing is opened then.
 class LogDropTarget : public QObject {
  public:
   LogDropTarget(QWidget& window, DropActions actions, UserDialogs& dialogs);
