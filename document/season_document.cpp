@@ -63,6 +63,10 @@ LogFigures SeasonDocument::FiguresOf(std::size_t log, std::size_t channel) const
     }
   });
   figures.counted = bounds && logs_[log].result.WasLogRead();
+  if (figures.counted && !figures.summary.Empty()) {
+    figures.lowest = bounds->Classify(figures.summary.Lowest());
+    figures.highest = bounds->Classify(figures.summary.Highest());
+  }
   return figures;
 }
 

@@ -18,12 +18,15 @@ class SeasonWatch;
 class UserLimits;
 
 // What one log's frames come to for one channel: its lowest, mean and highest value, and, while
-// a bound is set and the log was read, its frames in red and yellow.
+// a bound is set and the log was read, its frames in red and yellow and the states of its lowest
+// and highest value.
 struct LogFigures {
   ValueSummary summary;
   bool counted = false;
   std::size_t red = 0;
   std::size_t yellow = 0;
+  LimitState lowest = LimitState::Within;
+  LimitState highest = LimitState::Within;
 };
 
 // A season of logs as a document: its logs in season order (by first time, else by name), and,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QIcon>
 #include <QStringList>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "model/frame_filter.h"
 #include "model/frame_store.h"
 #include "scan/csv_rows.h"
+#include "ui/common/limit_colours.h"
 
 namespace tolvane {
 namespace {
@@ -218,6 +222,43 @@ TEST_F(FrameTableTest, FiltersFramesOutOfLimitsAsTheLimitsChange) {
   limits[0] = {};
   model_.SetLimits(limits);
   EXPECT_EQ(Numbers(model_), "1");
+}
+
+// A channel's cell out of limits is bold in the limit's colour, with an arrow of its own for
+// each state, and tells its state in its tooltip and to a screen reader.
+TEST_F(FrameTableTest, CellsOutOfLimitsShowTheirStateBesidesTheirColour) {
+  Limits limits{};
+  limits[0][Bound::RedHigh] = 450;
+  limits[1][Bound::YellowLow] = 5;
+  limits[1][Bound::YellowHigh] = 12;
+  model_.SetLimits(limits);
+  const struct {
+    int row;
+    int column;  // the frame, the time, then the channels
+    QString state;
+    QColor colour;
+  } cells[] = {
+      {0, 2, "", {}},
+      {0, 3, "yellow limit, too high", YellowLimitColour()},
+      {1, 3, "", {}},  // not a number
+      {4, 2, "red limit, too high", RedLimitColour()},
+      {4, 3, "yellow limit, too low", YellowLimitColour()},
+  };
+  std::set<qint64> arrows;
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.state.toStdString());
+    const QModelIndex index = model_.index(cell.row, cell.column);
+    EXPECT_EQ(model_.data(index, Qt::ToolTipRole).toString(), cell.state);
+    EXPECT_EQ(model_.data(index, Qt::AccessibleDescriptionRole).toString(), cell.state);
+    EXPECT_EQ(model_.data(index, Qt::ForegroundRole).value<QColor>(), cell.colour);
+    EXPECT_EQ(model_.data(index, Qt::FontRole).value<QFont>().bold(), !cell.state.isEmpty());
+    const QIcon arrow = model_.data(index, Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(arrow.isNull(), cell.state.isEmpty());
+    if (!arrow.isNull()) arrows.insert(arrow.cacheKey());
+  }
+  EXPECT_EQ(arrows.size(), 3u);
+  model_.SetLimits({});
+  EXPECT_FALSE(model_.data(model_.index(4, 2), Qt::ForegroundRole).isValid());
 }
 
 // Frames a followed log gains take their places in the sort and the filter in force, and a

@@ -18,6 +18,7 @@
 #include "season/season_trend.h"
 #include "season_document.h"
 #include "season_watch.h"
+#include "ui/common/limit_colours.h"
 #include "user_limits.h"
 #include "window_fixture.h"
 
@@ -76,12 +77,12 @@ class SeasonWindowTest : public WindowTest {
     return season.Trend().FrameAt(QPointF(area.right() - 1, area.center().y()));
   }
 
-  // The table's texts of `column`, row by row as shown.
-  static QStringList Column(const SeasonWindow& season, int column) {
+  // The table's texts of `column` (or their `role`), row by row as shown.
+  static QStringList Column(const SeasonWindow& season, int column, int role = Qt::DisplayRole) {
     QStringList texts;
     const QAbstractItemModel& shown = *season.Table().model();
     for (int row = 0; row < shown.rowCount(); ++row)
-      texts << shown.data(shown.index(row, column)).toString();
+      texts << shown.data(shown.index(row, column), role).toString();
     return texts;
   }
 };
@@ -117,6 +118,28 @@ TEST_F(SeasonWindowTest, TableRowsPerLogWithTheChosenChannelAndLimitCounts) {
   EXPECT_FALSE(season.Table().isColumnHidden(SeasonTableModel::kRed));
   EXPECT_EQ(Column(season, SeasonTableModel::kRed), QStringList({"0", "1", ""}));
   EXPECT_EQ(Column(season, SeasonTableModel::kYellow), QStringList({"1", "1", ""}));
+  // The lowest and the highest value out of limits, and the counts of any, are marked and told.
+  const struct {
+    int column;
+    QStringList states;
+  } marked[] = {
+      {SeasonTableModel::kMin, {"yellow limit, too low", "yellow limit, too low", ""}},
+      {SeasonTableModel::kMax, {"", "red limit, too high", ""}},
+      {SeasonTableModel::kRed, {"", "1 frame out of red limits", ""}},
+      {SeasonTableModel::kYellow,
+       {"1 frame out of yellow limits", "1 frame out of yellow limits", ""}},
+  };
+  for (const auto& m : marked) {
+    EXPECT_EQ(Column(season, m.column, Qt::ToolTipRole), m.states);
+    EXPECT_EQ(Column(season, m.column, Qt::AccessibleDescriptionRole), m.states);
+    for (int row = 0; row < 3; ++row) {
+      const QModelIndex cell = season.Table().model()->index(row, m.column);
+      EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().bold(), !m.states[row].isEmpty());
+      EXPECT_EQ(cell.data(Qt::DecorationRole).isValid(), !m.states[row].isEmpty());
+    }
+  }
+  EXPECT_EQ(season.Table().model()->index(1, SeasonTableModel::kMax).data(Qt::ForegroundRole),
+            QVariant(RedLimitColour()));
 
   season.ChooseChannel(1);
   EXPECT_EQ(season.TableModel().headerData(SeasonTableModel::kMin, Qt::Horizontal).toString(),

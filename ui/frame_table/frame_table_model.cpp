@@ -9,6 +9,7 @@
 #include "model/text_forms.h"
 #include "scan/csv_rows.h"
 #include "ui/common/display_text.h"
+#include "ui/common/limit_colours.h"
 
 namespace tolvane {
 
@@ -198,8 +199,10 @@ QVariant FrameTableModel::data(const QModelIndex& index, int role) const {
     const bool number = column.kind == Kind::Frame || column.kind == Kind::Channel;
     return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
   }
-  if (role != Qt::DisplayRole) return {};
-  return CellText(EntryOfRow(index.row()), column);
+  if (role == Qt::DisplayRole) return CellText(EntryOfRow(index.row()), column);
+  if (column.kind != Kind::Channel || !limitsSet_) return {};
+  const float value = store_->Value(FrameOfEntry(EntryOfRow(index.row())), column.index);
+  return LimitCellData(ChannelBounds(limits_[column.index]).Classify(value), role);
 }
 
 QString FrameTableModel::CellText(std::uint32_t entry, FrameColumn column) const {

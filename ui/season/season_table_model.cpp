@@ -9,6 +9,7 @@
 #include "native_path.h"
 #include "scan/beside_log.h"
 #include "ui/common/display_text.h"
+#include "ui/common/limit_colours.h"
 
 namespace tolvane {
 namespace {
@@ -151,10 +152,30 @@ QVariant SeasonTableModel::data(const QModelIndex& index, int role) const {
       return IsNumberColumn(column) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     case Qt::ToolTipRole:
       if (column == kLog) return DecodedPath(season_.Logs()[log].path);
-      return column == kNote ? Text(log, column) : QVariant();
+      if (column == kNote) return Text(log, column);
+      return LimitData(log, column, role);
     case Qt::ForegroundRole:
-      if (column != kNote) return {};
+      if (column != kNote) return LimitData(log, column, role);
       return season_.Logs()[log].result.WasLogRead() ? QBrush() : QBrush(QColor(180, 0, 0));
+    default:
+      return LimitData(log, column, role);
+  }
+}
+
+// The lowest and the highest value marked by the channel's limits, and the red and yellow counts
+// while any frame is counted.
+QVariant SeasonTableModel::LimitData(std::size_t log, int column, int role) const {
+  const LogFigures& figures = figures_[log];
+  if (!figures.counted) return {};
+  switch (column) {
+    case kMin:
+      return LimitCellData(figures.lowest, role);
+    case kMax:
+      return LimitCellData(figures.highest, role);
+    case kRed:
+      return LimitCountData(true, figures.red, role);
+    case kYellow:
+      return LimitCountData(false, figures.yellow, role);
     default:
       return {};
   }

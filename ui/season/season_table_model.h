@@ -34,6 +34,7 @@ class SeasonTableModel : public QAbstractTableModel {
   void ShowLog(std::size_t log);
   QVariant Text(std::size_t log, int column) const;
   double SortKey(std::size_t log, int column) const;
+  QVariant LimitData(std::size_t log, int column, int role) const;
 
   const SeasonDocument& season_;
   char separator_;
