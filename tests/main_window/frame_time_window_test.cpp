@@ -232,6 +232,7 @@ TEST_F(FrameTimeWindowTest, APauseFarLongerThanTheFramesSpacingBreaksTheLine) {
     OpenTimed(beginnings);
     ChartWindow& chart = OpenChartWindow();
     chart.resize(900, 600);
+    AxisButton(chart, "ChartAxisFrames")->click();  // the window keeps the last case's choice
     // The places of the line's breaks.
     const auto breaks = [&chart, this] {
       std::vector<std::size_t> found;

@@ -82,8 +82,8 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
     QStringList captions;
   } menus[] = {
       {"MnuFile",
-       {"Open Text File", "Open Season…", "Reload", "Export CSV…", "Go to Frame…", "Go to Time…",
-        "Exit"}},
+       {"Open Text File", "Open Season…", "Open Recent", "Reload", "Export CSV…", "Go to Frame…",
+        "Go to Time…", "Exit"}},
       {"MnuSettings", {"Write TLM File", "Follow Log", "Limits…"}},
       {"MnuView",
        {"Chart Window", "Frame Table", "Next Out of Limits", "Previous Out of Limits",

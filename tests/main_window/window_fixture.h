@@ -25,6 +25,7 @@
 #include "form1.h"
 #include "limits_dialog.h"
 #include "test_logs.h"
+#include "ui/common/program_settings.h"
 
 // Wait for what events bring about, handling them for up to five seconds, then assert it, so
 // that a wait that runs out fails the test where it waited. (Qt's QTRY_ macros only return
@@ -76,6 +77,7 @@ struct DialogScript {
   std::function<bool(LimitsDialog&)> editLimits;
   std::deque<std::string> limitsFileChoices;  // the system's bytes; none is a cancelled dialog
   QStringList limitsWarnings;
+  QStringList settingsWarnings;
   std::deque<std::vector<std::string>> seasonChoices;  // none is a cancelled dialog
 };
 
@@ -133,6 +135,9 @@ class ScriptedDialogs : public UserDialogs {
   void WarnLimits(QWidget*, const QString& message) override {
     script_->limitsWarnings.push_back(message);
   }
+  void WarnSettings(QWidget*, const QString& message) override {
+    script_->settingsWarnings.push_back(message);
+  }
 
  private:
   // The next answer of a script; none when none is left (a cancelled dialog).
@@ -146,6 +151,12 @@ class ScriptedDialogs : public UserDialogs {
 
   std::shared_ptr<DialogScript> script_;
 };
+
+// Each test starts from no settings kept: what one test's windows kept changes no other test.
+inline bool ForgetSettings() {
+  QFile::remove(SettingsFilePath());
+  return true;
+}
 
 // Drives a real main window through its menus and controls.
 class WindowTest : public ::testing::Test {
@@ -198,6 +209,7 @@ class WindowTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   std::shared_ptr<DialogScript> script_ = std::make_shared<DialogScript>();
+  const bool settingsForgotten_ = ForgetSettings();
   Form1 window_;
 };
 

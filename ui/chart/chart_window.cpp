@@ -19,6 +19,7 @@
 #include "row_series.h"
 #include "time_axis.h"
 #include "ui/common/display_text.h"
+#include "ui/common/program_settings.h"
 
 namespace tolvane {
 namespace {
@@ -33,6 +34,9 @@ const QColor kChannelColours[] = {
 static_assert(std::size(kChannelColours) == kChannelCount, "a colour for every channel");
 
 constexpr int kChannelListWidth = 180;
+// What the user chose last is what the window shows when it opens again.
+const QString kChannelsKey = QStringLiteral("chart/channels");
+const QString kTimeAxisKey = QStringLiteral("chart/timeAxis");
 constexpr int kLegendColumns = 4;
 
 QIcon ColourSwatch(const QColor& colour) {
@@ -62,6 +66,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   setObjectName(QStringLiteral("ChartWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(980, 620);
+  KeepWindowPlace(*this, QStringLiteral("windows/chart"));
   plot_->setLocale(QLocale());
   PlaceLegendUnderThePlot();
   LabelKeyAxis(*plot_->xAxis, keys_);
@@ -82,6 +87,8 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   });
   connect(explorer_, &PlotExplorer::frameChosen, this, &ChartWindow::frameChosen);
   connect(axisChoice_, &KeyAxisChoice::changed, this, &ChartWindow::ShowKeysChosen);
+  connect(axisChoice_, &KeyAxisChoice::changed, this,
+          [this] { SetSetting(kTimeAxisKey, axisChoice_->TimeChosen()); });
   explorer_->SetTimeSpanShown(true);
   explorer_->ShowLimits(new LimitOverlay(*plot_, document_));
   UpdateCaption();
@@ -125,7 +132,13 @@ void ChartWindow::BuildChannelList() {
   connect(channelList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     ShowChannel(static_cast<std::size_t>(channelList_->row(item)),
                 item->checkState() == Qt::Checked);
+    KeepTicks();
   });
+  for (const QVariant& channel : SettingValue(kChannelsKey).toList()) {
+    const auto ticked = static_cast<std::size_t>(channel.toUInt());
+    if (ticked < kChannelCount) ticked_[ticked] = true;
+  }
+  axisChoice_->Choose(SettingValue(kTimeAxisKey, false).toBool());
   ShowTicks();
 }
 
@@ -161,6 +174,13 @@ void ChartWindow::ShowChannel(std::size_t channel, bool shown) {
   ticked_[channel] = shown;
   ShowTicks();
   Redraw(plot_->xAxis->range());
+}
+
+void ChartWindow::KeepTicks() const {
+  QStringList ticked;  // numbers, readable in the file
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+    if (ticked_[channel]) ticked << QString::number(channel);
+  SetSetting(kChannelsKey, ticked);
 }
 
 void ChartWindow::MarkFrame(std::size_t frame) {

@@ -65,6 +65,8 @@ class ChartWindow : public QWidget {
   void BuildChannelList();
   void AddKeys();
   void ShowTicks();
+  // The channels ticked are kept for the next time the window opens.
+  void KeepTicks() const;
   // Draws the shown channels, over the frames `keys` when given, else over every frame.
   void Redraw(std::optional<QCPRange> keys);
   void RemoveLines();

@@ -83,6 +83,11 @@ void KeyAxisChoice::Offer(bool anyTime) {
   (timeChosen_ && anyTime ? time_ : frames_)->setChecked(true);
 }
 
+void KeyAxisChoice::Choose(bool time) {
+  timeChosen_ = time;
+  Offer(time_->isEnabled());
+}
+
 bool KeyAxisChoice::TimeShown() const {
   return time_->isEnabled() && time_->isChecked();
 }

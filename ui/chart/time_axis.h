@@ -53,6 +53,9 @@ class KeyAxisChoice : public QGroupBox {
   void Offer(bool anyTime);
   // Whether the axis shows times: chosen and offered.
   bool TimeShown() const;
+  bool TimeChosen() const { return timeChosen_; }
+  // Chooses times (or frames) as the user does, for the logs that have times.
+  void Choose(bool time);
 
  signals:
   void changed();

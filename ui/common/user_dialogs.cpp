@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include "native_path.h"
+#include "program_settings.h"
 
 namespace tolvane {
 namespace {
@@ -29,6 +31,33 @@ QSpinBox* PictureSide(QWidget* parent, int pixels) {
   side->setSuffix(QStringLiteral(" px"));
   side->setValue(pixels);
   return side;
+}
+
+// Each file dialog starts in the folder it was last left in, kept under its title.
+QString FolderKey(const QString& dialog) {
+  return QStringLiteral("folders/") + dialog;
+}
+QString LastFolder(const QString& dialog) {
+  return SettingValue(FolderKey(dialog)).toString();
+}
+void KeepFolderOf(const QString& dialog, const QString& chosenFile) {
+  if (!chosenFile.isEmpty()) SetSetting(FolderKey(dialog), QFileInfo(chosenFile).absolutePath());
+}
+// The name offered in the dialog's last folder, when it has one.
+QString InLastFolder(const QString& dialog, const QString& offeredPath) {
+  const QString folder = LastFolder(dialog);
+  return folder.isEmpty() ? offeredPath : QDir(folder).filePath(QFileInfo(offeredPath).fileName());
+}
+// A file chosen at an address, which keeps a name's bytes as they are, in the last folder of the
+// dialog kept under `dialog`, which then becomes the chosen file's.
+std::string ChooseFileToOpen(QWidget* parent, const QString& dialog, const QString& title,
+                             const QString& filters, QString* selectedFilter) {
+  const QString folder = LastFolder(dialog);
+  const QUrl chosen = QFileDialog::getOpenFileUrl(
+      parent, title, folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder), filters,
+      selectedFilter, {}, {QStringLiteral("file")});
+  KeepFolderOf(dialog, chosen.toLocalFile());
+  return chosen.isEmpty() ? std::string() : NativePathOf(chosen);
 }
 
 // A file dialog that chooses several logs, or a folder: Open with a folder chosen takes the
@@ -66,9 +95,12 @@ class SeasonDialog : public QFileDialog {
 }  // namespace
 
 std::vector<std::string> DesktopDialogs::ChooseSeason(QWidget* parent) {
+  const QString key = QStringLiteral("Open Season");
   SeasonDialog dialog(parent);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.Chosen();
+  if (const QString folder = LastFolder(key); !folder.isEmpty()) dialog.setDirectory(folder);
+  const bool chosen = dialog.exec() == QDialog::Accepted;
+  SetSetting(FolderKey(key), dialog.directory().absolutePath());
+  return chosen ? dialog.Chosen() : std::vector<std::string>();
 }
 
 // The desktop's dialog answers with an address, which keeps a name's bytes as they are.
@@ -76,10 +108,9 @@ std::string DesktopDialogs::ChooseLogFile(QWidget* parent) {
   const QString textFiles = QStringLiteral("Text Files (*.txt)");
   const QString allFiles = QStringLiteral("All Files (*.*)");
   QString selectedFilter = textFiles;
-  const QUrl chosen =
-      QFileDialog::getOpenFileUrl(parent, QString(), QUrl(), textFiles + ";;" + allFiles,
-                                  &selectedFilter, {}, {QStringLiteral("file")});
-  return chosen.isEmpty() ? std::string() : NativePathOf(chosen);
+  // The Open dialog keeps its default title.
+  return ChooseFileToOpen(parent, QStringLiteral("Open Text File"), QString(),
+                          textFiles + ";;" + allFiles, &selectedFilter);
 }
 
 void DesktopDialogs::WarnReportFailed(QWidget* parent, const QString& message) {
@@ -92,8 +123,11 @@ void DesktopDialogs::ExplainDrop(QWidget* parent, const QString& message) {
 
 QString DesktopDialogs::ChooseCsvFile(QWidget* parent, const QString& title,
                                       const QString& offeredPath) {
-  return QFileDialog::getSaveFileName(parent, title, offeredPath,
-                                      QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+  const QString path =
+      QFileDialog::getSaveFileName(parent, title, InLastFolder(title, offeredPath),
+                                   QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+  KeepFolderOf(title, path);
+  return path;
 }
 
 void DesktopDialogs::WarnExportFailed(QWidget* parent, const QString& message) {
@@ -153,8 +187,10 @@ QString DesktopDialogs::ChoosePictureFile(QWidget* parent, const QString& sugges
   const QStringList& filters = kinds.filters;
   const QStringList& suffixes = kinds.suffixes;
   QString selectedFilter = filters.front();
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Picture"), suggestedPath,
+  const QString title = QStringLiteral("Save Picture");
+  QString path = QFileDialog::getSaveFileName(parent, title, InLastFolder(title, suggestedPath),
                                               filters.join(QStringLiteral(";;")), &selectedFilter);
+  KeepFolderOf(title, path);
   const auto chosenKind = static_cast<int>(filters.indexOf(selectedFilter));
   if (!path.isEmpty() && !suffixes.contains(QFileInfo(path).suffix().toLower()) &&
       chosenKind >= 0) {
@@ -188,15 +224,17 @@ bool DesktopDialogs::EditLimits(QDialog& dialog) {
 }
 
 std::string DesktopDialogs::ChooseLimitsFile(QWidget* parent) {
-  const QUrl chosen =
-      QFileDialog::getOpenFileUrl(parent, QStringLiteral("Open Limits File"), QUrl(),
-                                  QStringLiteral("Limits Files (*.toml);;All Files (*)"), nullptr,
-                                  {}, {QStringLiteral("file")});
-  return chosen.isEmpty() ? std::string() : NativePathOf(chosen);
+  const QString title = QStringLiteral("Open Limits File");
+  return ChooseFileToOpen(parent, title, title,
+                          QStringLiteral("Limits Files (*.toml);;All Files (*)"), nullptr);
 }
 
 void DesktopDialogs::WarnLimits(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QStringLiteral("Limits"), message);
+}
+
+void DesktopDialogs::WarnSettings(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QStringLiteral("Settings"), message);
 }
 
 }  // namespace tolvane

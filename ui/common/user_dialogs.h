@@ -84,6 +84,8 @@ class UserDialogs {
   virtual std::string ChooseLimitsFile(QWidget* parent) = 0;
   // Tells the user that a limits file was refused or the limits were not saved, and why.
   virtual void WarnLimits(QWidget* parent, const QString& message) = 0;
+  // Tells the user that the settings file cannot be read or written.
+  virtual void WarnSettings(QWidget* parent, const QString& message) = 0;
 };
 
 // The program's own: Qt's file dialog, input dialog and message boxes.
@@ -108,6 +110,7 @@ class DesktopDialogs : public UserDialogs {
   bool EditLimits(QDialog& dialog) override;
   std::string ChooseLimitsFile(QWidget* parent) override;
   void WarnLimits(QWidget* parent, const QString& message) override;
+  void WarnSettings(QWidget* parent, const QString& message) override;
 };
 
 }  // namespace tolvane

@@ -20,6 +20,7 @@
 #include "model/frame_list.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
+#include "ui/common/program_settings.h"
 #include "user_limits.h"
 
 namespace tolvane {
@@ -36,6 +37,7 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
   resize(980, 520);
+  KeepWindowPlace(*this, QStringLiteral("windows/frameTable"));
 
   filterField_->setObjectName(QStringLiteral("FrameFilter"));
   filterField_->setClearButtonEnabled(true);

@@ -43,6 +43,7 @@
 #include "model/text_forms.h"
 #include "native_path.h"
 #include "platform/user_locale.h"
+#include "recent_menu.h"
 #include "scan/season.h"
 #include "scan_messages.h"
 #include "season/season_window.h"
@@ -52,6 +53,7 @@
 #include "ui/common/display_text.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
+#include "ui/common/program_settings.h"
 #include "ui/common/shown_time.h"
 #include "user_limits.h"
 #include "wording/limits_message.h"
@@ -148,9 +150,24 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
   RefreshPanel();
   frameSelector_->setFocus();
   ReadUserLimitsAtStart();
+  TellSettingsTrouble();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  SetSettingsTeller({});
+}
+
+DropActions Form1::OpeningActions() {
+  return {[this] { return IsBusy(); }, [this](const std::string& path) { OpenLog(path); },
+          [this](const std::vector<std::string>& paths) { OpenSeason(paths); }};
+}
+
+// A settings file that cannot be read or written is told once the window is up.
+void Form1::TellSettingsTrouble() {
+  SetSettingsTeller([this](const QString& message) {
+    QTimer::singleShot(0, this, [this, message] { dialogs_->WarnSettings(this, message); });
+  });
+}
 
 void Form1::SetDecimalSeparator(char separator) {
   separator_ = separator;
@@ -177,6 +194,7 @@ void Form1::BuildMenus() {
   openSeason->setObjectName(QStringLiteral("MenuFileOpenSeason"));
   openSeason->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   connect(openSeason, &QAction::triggered, this, &Form1::OpenSeasonCommand);
+  file->addMenu(new RecentMenu(OpeningActions(), file));
   reload_ = file->addAction(QStringLiteral("&Reload"));
   reload_->setObjectName(QStringLiteral("MenuFileReload"));
   SetShortcuts(reload_, QKeySequence(Qt::Key_F5), QKeySequence::Refresh);
@@ -344,11 +362,7 @@ void Form1::ConnectControls() {
   connect(frameList_, &FrameListModel::modelReset, this, &Form1::EnableLogCommands);
   connect(frameList_, &FrameListModel::rowsInserted, this, &Form1::EnableLogCommands);
   EnableLogCommands();
-  new LogDropTarget(
-      *this,
-      {[this] { return IsBusy(); }, [this](const std::string& path) { OpenLog(path); },
-       [this](const std::vector<std::string>& paths) { OpenSeason(paths); }},
-      *dialogs_);
+  new LogDropTarget(*this, OpeningActions(), *dialogs_);
   // The window is a view of the document: it shows what the document tells it.
   connect(document_, &LogDocument::framesReplaced, this, &Form1::FinishScan);
   connect(document_, &LogDocument::framesAdded, this, &Form1::ShowFollowedFrames);
@@ -539,6 +553,7 @@ void Form1::OpenSeason(const std::vector<std::string>& paths) {
   connect(followLog_, &QAction::toggled, &season, &SeasonDocument::SetFollowing);
   season.WatchLimits(*limits_);
   window->show();
+  AddRecentOpen({true, paths});
 }
 
 // A click on a season's trend: that log in this window, at that frame.
@@ -561,6 +576,7 @@ void Form1::OpenLog(const std::string& logPath) {
   const ScanResult result = ScanIntoDocument(logPath);
   QGuiApplication::restoreOverrideCursor();
   TellScanOutcome(result, shown);
+  if (result.WasLogRead()) AddRecentOpen({false, {logPath}});
   document_->OpenEnded();
   opening_ = false;
   access_->ReturnToFrameSelector();

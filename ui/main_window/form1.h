@@ -12,6 +12,7 @@
 
 #include "chart/chart_grid.h"
 #include "csv_export_command.h"
+#include "log_drop.h"
 #include "model/channel_table.h"
 #include "model/frame_store.h"
 #include "model/limits.h"
@@ -101,6 +102,9 @@ class Form1 : public QMainWindow {
 
  private:
   void BuildMenus();
+  // Opening a log or a season, as a drop or File > Open Recent asks.
+  DropActions OpeningActions();
+  void TellSettingsTrouble();
   void BuildControls();
   QWidget* MakeControl(const ControlSpec& spec, QWidget* parent);
   void CollectChannelControls(QWidget* client);

@@ -24,6 +24,7 @@
 #include "scan_messages.h"
 #include "season_document.h"
 #include "season_trend.h"
+#include "ui/common/program_settings.h"
 #include "ui/common/user_dialogs.h"
 
 namespace tolvane {
@@ -43,6 +44,7 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   setObjectName(QStringLiteral("SeasonWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(1000, 720);
+  KeepWindowPlace(*this, QStringLiteral("windows/season"));
 
   channels_->setObjectName(QStringLiteral("SeasonChannel"));
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
