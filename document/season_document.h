@@ -58,6 +58,8 @@ class SeasonDocument : public QObject {
   void WatchLimits(const UserLimits& limits);
   // Whether frames are counted against limits: some channel has a bound.
   bool CountsLimits() const { return limits_.has_value(); }
+  // The limits frames are counted against; none while no channel has a bound.
+  const std::optional<Limits>& LimitsInForce() const { return limits_; }
   // One pass over the log's values of `channel`.
   LogFigures FiguresOf(std::size_t log, std::size_t channel) const;
 

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 
 #include "chart_mouse.h"
@@ -15,6 +18,7 @@
 #include "log_follower.h"
 #include "native_path.h"
 #include "scan/beside_log.h"
+#include "season/season_pass_trend.h"
 #include "season/season_trend.h"
 #include "season_document.h"
 #include "season_watch.h"
@@ -296,6 +300,74 @@ TEST_F(SeasonWindowTest, BoundaryNamesStayWithTheirLogsWhenALogJoins) {
               name->text());
   }
   EXPECT_EQ(shown, QStringList({"pass1.txt", "pass2.txt"}));
+}
+
+// The trend per pass marks each log's lowest, mean and highest value as the tool's summary
+// gives them, at its first time, with the limits across; a click at a bar's end asks for that
+// log at the first frame of that extreme.
+TEST_F(SeasonWindowTest, TheTrendPerPassMarksEachLogsFiguresAndAClickOpensItsExtreme) {
+  const std::vector<QString> names = {"pass1.txt", "pass2.txt", "pass3.txt"};
+  for (int pass = 1; pass <= 3; ++pass) {
+    std::string frames;
+    for (int i = 0; i < 40; ++i)
+      frames += SolarLine(
+          QStringLiteral("2026-11-2%1 08:00:%2").arg(pass).arg(i, 2, 10, QChar('0')).toStdString(),
+          (i * 37 + pass * 11) % 97 + pass * 50);
+    WriteLog(names[static_cast<std::size_t>(pass - 1)], frames);
+  }
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths(names), {}), dialogs, '.', nullptr);
+  UserLimits userLimits;
+  season.Document().WatchLimits(userLimits);
+  Limits limits{};
+  limits[0][Bound::RedHigh] = 240.0f;
+  limits[0][Bound::YellowLow] = 60.0f;
+  userLimits.Set(limits);
+  season.resize(900, 700);
+  season.show();
+  season.findChild<QTabWidget*>("SeasonTrends")->setCurrentIndex(1);
+  SeasonPassTrend& trend = season.PassTrend();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&season));
+  trend.Plot().replot();
+
+  QProcess tool;
+  QStringList arguments{"--summary", "--no-report"};
+  for (const QString& name : names) arguments << PathIn(name);
+  tool.start(QStringLiteral(TOLVANE_TLM), arguments);
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  const QStringList rows = QString::fromUtf8(tool.readAllStandardOutput()).split("\r\n");
+  ASSERT_EQ(trend.Marks().size(), 3u);
+  EXPECT_TRUE(trend.OnTimeAxis());
+  for (std::size_t i = 0; i < 3; ++i) {
+    const QStringList fields = rows[static_cast<qsizetype>(i + 1)].split(u',');
+    const SeasonPassTrend::PassMark& mark = trend.Marks()[i];
+    EXPECT_EQ(mark.log, i);
+    EXPECT_EQ(QString::number(mark.lowest), fields[4]);
+    EXPECT_DOUBLE_EQ(mark.mean, fields[5].toDouble());
+    EXPECT_EQ(QString::number(mark.highest), fields[6]);
+    EXPECT_EQ(mark.key, QDateTime::fromString(fields[2], Qt::ISODate).toSecsSinceEpoch());
+  }
+  int limitLines = 0;
+  for (int i = 0; i < trend.Plot().itemCount(); ++i)
+    limitLines += qobject_cast<QCPItemStraightLine*>(trend.Plot().item(i)) != nullptr ? 1 : 0;
+  EXPECT_EQ(limitLines, 2);
+
+  QSignalSpy chosen(&season, &SeasonWindow::frameChosen);
+  const SeasonPassTrend::PassMark& second = trend.Marks()[1];
+  const double x = trend.Plot().xAxis->coordToPixel(second.key);
+  for (const float extreme : {second.highest, second.lowest}) {
+    const QPoint at(static_cast<int>(std::lround(x)),
+                    static_cast<int>(std::lround(trend.Plot().yAxis->coordToPixel(extreme))));
+    QTest::mouseClick(&trend.Plot(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty(); }));
+    const QList<QVariant> asked = chosen.takeFirst();
+    EXPECT_EQ(asked[0].value<std::string>(), PathIn("pass2.txt").toStdString());
+    const auto frame = asked[1].value<std::size_t>();
+    const FrameStore& frames = *season.Document().Logs()[1].frames;
+    EXPECT_EQ(frames.Value(frame, 0), extreme);
+    for (std::size_t before = 1; before < frame; ++before)
+      EXPECT_NE(frames.Value(before, 0), extreme);
+  }
 }
 
 // A station's folder of years of passes opens whole: a row and a line for each log.

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "scan/output_file.h"
 #include "scan_messages.h"
 #include "season_document.h"
+#include "season_pass_trend.h"
 #include "season_trend.h"
 #include "ui/common/program_settings.h"
 #include "ui/common/user_dialogs.h"
@@ -39,6 +41,7 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
       sorted_(new QSortFilterProxyModel(this)),
       table_(new QTableView(this)),
       trend_(new SeasonTrend(*season_, dialogs, decimalSeparator, this)),
+      passTrend_(new SeasonPassTrend(*season_, decimalSeparator, this)),
       followNote_(new QLabel(this)),
       work_(this) {
   setObjectName(QStringLiteral("SeasonWindow"));
@@ -60,9 +63,14 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   followNote_->setWordWrap(true);
   channelRow->addWidget(followNote_, 2);
 
+  // The frames on their axis, or a mark per pass.
+  auto* trends = new QTabWidget(this);
+  trends->setObjectName(QStringLiteral("SeasonTrends"));
+  trends->addTab(trend_, QStringLiteral("&Frames"));
+  trends->addTab(passTrend_, QStringLiteral("&Per Pass"));
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(table_);
-  splitter->addWidget(trend_);
+  splitter->addWidget(trends);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 2);
   splitter->setSizes({240, 480});
@@ -82,6 +90,7 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   ChooseChannel(0);
 
   connect(trend_, &SeasonTrend::frameChosen, this, &SeasonWindow::frameChosen);
+  connect(passTrend_, &SeasonPassTrend::frameChosen, this, &SeasonWindow::frameChosen);
   connect(season_, &SeasonDocument::layoutChanged, this, [this] {
     ShowTitle();
     FitColumns();
@@ -216,6 +225,7 @@ void SeasonWindow::ChooseChannel(std::size_t channel) {
   model_->ChooseChannel(channel);
   FitColumns();
   trend_->ChooseChannel(channel);
+  passTrend_->ChooseChannel(channel);
 }
 
 }  // namespace tolvane

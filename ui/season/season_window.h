@@ -16,13 +16,15 @@ class QTableView;
 namespace tolvane {
 
 class SeasonDocument;
+class SeasonPassTrend;
 class SeasonTrend;
 class UserDialogs;
 
 // A separate, resizable window over a season of logs (its SeasonDocument, which it owns): the
 // season's table (SeasonTableModel), sortable by any column, its red and yellow columns shown
-// while some bound is set; the trend of the chosen channel (SeasonTrend), whose click asks for
-// that log and frame in the main window (frameChosen); what the user should know about the
+// while some bound is set; the trend of the chosen channel, over every frame (SeasonTrend) or a
+// mark per pass (SeasonPassTrend), whose click asks for that log and frame in the main window
+// (frameChosen); what the user should know about the
 // folder watched; and File > Export Season CSV… and Export Table….
 class SeasonWindow : public QWidget {
   Q_OBJECT
@@ -38,6 +40,7 @@ class SeasonWindow : public QWidget {
   QTableView& Table() const { return *table_; }
   const SeasonTableModel& TableModel() const { return *model_; }
   SeasonTrend& Trend() const { return *trend_; }
+  SeasonPassTrend& PassTrend() const { return *passTrend_; }
   // What the user should know about the folder watched; empty while all is well.
   const QLabel& FollowNote() const { return *followNote_; }
 
@@ -70,6 +73,7 @@ class SeasonWindow : public QWidget {
   QSortFilterProxyModel* sorted_;
   QTableView* table_;
   SeasonTrend* trend_;
+  SeasonPassTrend* passTrend_;
   QLabel* followNote_;
   BackgroundWork work_;
 };
