@@ -3,9 +3,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHash>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTableView>
 
 #include "chart/chart_window.h"
 #include "chart/row_series.h"
+#include "frame_table/frame_table_window.h"
 #include "spoken_notice.h"
 #include "window_fixture.h"
 
@@ -35,6 +39,10 @@ class AccessibilityTest : public WindowTest {
     QHash<QString, Told> told;
     Walk(QAccessible::queryAccessibleInterface(&window_), told);
     return told;
+  }
+  QString Notice() {
+    auto* notice = window_.findChild<SpokenNotice*>();
+    return notice == nullptr ? QString() : notice->Text();
   }
 };
 
@@ -115,6 +123,28 @@ TEST_F(AccessibilityTest, EachFrameShownIsSpokenAsANotice) {
   EXPECT_EQ(
       told->text(QAccessible::Name),
       QStringLiteral("frame 3, 3 of 3, Solar Charge %1 mA").arg(NumberedFrame(3).solarCharge));
+}
+
+// The frame table, once closed, follows the frames without a word: a table view tells every
+// change of its current row to screen readers as the focus moving there, hidden or not, so the
+// focus would seem to go into the closed table. Shown again, its row is the frame's.
+TEST_F(AccessibilityTest, AClosedFrameTableTellsNothingOfTheFramesShown) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  Action("MenuFrameTable")->trigger();
+  FrameTableWindow* table = window_.FrameTable();
+  ASSERT_NE(table, nullptr);
+  table->close();
+  QSignalSpy currentRows(table->Table().selectionModel(), &QItemSelectionModel::currentChanged);
+  Selector()->setCurrentIndex(1);
+  script_->fieldAnswers.push_back("3");
+  Action("MenuGoToFrame")->trigger();
+  EXPECT_EQ(currentRows.count(), 0);
+  EXPECT_EQ(
+      Notice(),
+      QStringLiteral("frame 3, 3 of 3, Solar Charge %1 mA").arg(NumberedFrame(3).solarCharge));
+
+  Action("MenuFrameTable")->trigger();
+  EXPECT_EQ(table->Table().currentIndex().row(), 2);
 }
 
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.

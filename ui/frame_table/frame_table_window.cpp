@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -92,7 +93,7 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   // A sort or a filter shows other rows: the frame in hand stays selected and in view, and
   // without it the rows are shown from the top.
   connect(model_, &FrameTableModel::modelReset, this, [this] {
-    if (!frame_ || !SelectRowOf(*frame_)) table_->scrollToTop();
+    if (isVisible()) SelectFrameInHand();
   });
   ShowCount();
 }
@@ -174,9 +175,20 @@ void FrameTableWindow::FramesAdded(std::size_t firstFrame) {
   model_->FramesAdded(EntryOfFrame(firstFrame));
 }
 
+// A closed window follows the frames silently: a current row changed there would be told to
+// screen readers as the focus moving into the hidden table. Its row is chosen when it is shown.
 void FrameTableWindow::ShowFrame(std::size_t frame) {
   frame_ = frame;
-  if (!choosing_) SelectRowOf(frame);
+  if (!choosing_ && isVisible()) SelectRowOf(frame);
+}
+
+void FrameTableWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) SelectFrameInHand();
+}
+
+void FrameTableWindow::SelectFrameInHand() {
+  if (!frame_ || !SelectRowOf(*frame_)) table_->scrollToTop();
 }
 
 bool FrameTableWindow::SelectRowOf(std::size_t frame) {

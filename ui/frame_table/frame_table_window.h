@@ -60,6 +60,9 @@ class FrameTableWindow : public QWidget {
   void frameChosen(std::size_t frame);
   void exportShownRowsRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildActions();
   void BuildOutOfLimitsMenu();
@@ -70,6 +73,8 @@ class FrameTableWindow : public QWidget {
   void OnCurrentRowChanged(int row);
   // Whether the frame is shown, and then selected and scrolled to.
   bool SelectRowOf(std::size_t frame);
+  // The frame in hand selected and in view, or without it the rows from the top.
+  void SelectFrameInHand();
   void ShowCount();
   QString RefusalText(const QString& text, const FilterTextError& error) const;
 
