@@ -2,10 +2,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
+#include <tuple>
 
 #include "chart/chart_window.h"
 #include "chart/row_series.h"
@@ -58,7 +61,7 @@ TEST_F(AccessibilityTest, EveryControlIsNamedAndDescribedByWhatItShows) {
     QString name;
     QString description;
   } expected[] = {
-      {"Combo1", " 1",
+      {"Combo1", "Frame",
        QStringLiteral("frame 1, 1 of 3, Solar Charge %1 mA").arg(frame1.solarCharge)},
       {"Text2", "Position", "#1/3"},
       {"Text3_1", "Log file", PathIn("pass.txt")},
@@ -145,6 +148,49 @@ TEST_F(AccessibilityTest, AClosedFrameTableTellsNothingOfTheFramesShown) {
 
   Action("MenuFrameTable")->trigger();
   EXPECT_EQ(table->Table().currentIndex().row(), 2);
+}
+
+// Names that stay: the frame selector is "Frame" with its entry as its value, a value box is
+// named by its channel and unit (its padded label does not name it) and reached by Tab without
+// its text selected, which a screen reader would speak again in part; the dialogs' fields are
+// named by their prompts.
+TEST_F(AccessibilityTest, ControlsKeepTheirNamesAndAreReadOnce) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  Selector()->setCurrentIndex(1);
+  QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(Selector());
+  EXPECT_EQ(selector->role(), QAccessible::ComboBox);
+  EXPECT_EQ(selector->text(QAccessible::Name), "Frame");
+  EXPECT_EQ(selector->text(QAccessible::Value), " 2");
+
+  auto* box = Find<QLineEdit>("Text1_0");
+  QAccessibleInterface* boxTold = QAccessible::queryAccessibleInterface(box);
+  EXPECT_EQ(boxTold->text(QAccessible::Name), "Solar Charge in mA");
+  for (const auto& [label, relation] : boxTold->relations(QAccessible::Label))
+    EXPECT_EQ(qobject_cast<QLabel*>(label->object()), nullptr) << "a label names the box";
+  window_.show();
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  box->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(box->selectedText(), "");
+
+  DesktopDialogs dialogs;
+  QStringList names;
+  for (const auto& [title, prompt, fieldName] :
+       {std::tuple{"Go to Frame", "Frame number, 1 to 3:", "FrameNumber"},
+        std::tuple{"Go to Time",
+                   "Date and time, or time of day, of the frame to go to:", "FrameTime"}}) {
+    QTimer::singleShot(0, &window_, [&names, fieldName = QString(fieldName)] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      names << dialog->findChild<QLineEdit*>(fieldName)->accessibleName();
+      dialog->reject();
+    });
+    dialogs.AskInField(&window_, {title, prompt, "1", "Dialog", fieldName},
+                       [](const QString&) { return QString(); });
+  }
+  EXPECT_EQ(names, (QStringList{"Frame number, 1 to 3",
+                                "Date and time, or time of day, of the frame to go to"}));
 }
 
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.

@@ -23,6 +23,11 @@ constexpr int kLargestPictureSide = 10000;
 // Wide enough for what is wrong with a typed answer in two or three lines.
 constexpr int kFieldProblemWidth = 260;
 
+// A field's name for screen readers: the prompt above it without its closing colon.
+QString FieldName(const QString& prompt) {
+  return prompt.endsWith(QLatin1Char(':')) ? prompt.chopped(1) : prompt;
+}
+
 QSpinBox* PictureSide(QWidget* parent, int pixels) {
   auto* side = new QSpinBox(parent);
   side->setRange(16, kLargestPictureSide);
@@ -113,10 +118,13 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
   dialog.setObjectName(question.dialogName);
   dialog.setWindowTitle(question.title);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(question.prompt, &dialog));
+  auto* prompt = new QLabel(question.prompt, &dialog);
+  layout->addWidget(prompt);
   auto* row = new QHBoxLayout;
   auto* field = new QLineEdit(question.offered, &dialog);
   field->setObjectName(question.fieldName);
+  prompt->setBuddy(field);
+  field->setAccessibleName(FieldName(question.prompt));
   field->setMinimumWidth(field->fontMetrics().horizontalAdvance(question.offered + "MM"));
   field->selectAll();
   auto* problem = new QLabel(&dialog);

@@ -55,6 +55,9 @@ class FrameViewAccess : public QObject {
   // program is active (the chart window following a log that was opened anew).
   void ReturnToFrameSelector();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void NameFixedControls();
   void DescribeBoxesWithTheirText();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+
+namespace tolvane {
+
+// What a control is to screen readers, where Qt's own accessibility tells it otherwise.
+
+// Names a combo box by `name`, with its entry as its value ("Frame, combo box, 20"). Left alone,
+// Qt's bridge names a combo box by its entry, so that its name changes with every choice and what
+// it is for is never heard.
+void NameComboBox(QComboBox* box, const QString& name);
+
+}  // namespace tolvane
