@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
@@ -191,6 +192,35 @@ TEST_F(AccessibilityTest, ControlsKeepTheirNamesAndAreReadOnce) {
   }
   EXPECT_EQ(names, (QStringList{"Frame number, 1 to 3",
                                 "Date and time, or time of day, of the frame to go to"}));
+}
+
+// The chart window is told as a window; its channel list is named by its label and tells each
+// channel ticked or not, the main window's channel as well.
+TEST_F(AccessibilityTest, TheChartWindowsChannelListTellsEachTick) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  ClickChannel(1);
+  Action("MenuChartWindow")->trigger();
+  auto* chartWindow = Find<ChartWindow>("ChartWindow");
+  ASSERT_NE(chartWindow, nullptr);
+  auto* list = chartWindow->findChild<QListWidget*>(QStringLiteral("ChartChannels"));
+  list->item(2)->setCheckState(Qt::Checked);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chartWindow)->role(), QAccessible::Window);
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(list);
+  EXPECT_EQ(told->text(QAccessible::Name), "Channels");
+  QAccessibleInterface* label = nullptr;
+  for (QLabel* candidate : chartWindow->findChildren<QLabel*>())
+    if (candidate->text() == "Channels") label = QAccessible::queryAccessibleInterface(candidate);
+  ASSERT_NE(label, nullptr);
+  const auto labelled = label->relations(QAccessible::Labelled);
+  ASSERT_EQ(labelled.size(), 1);
+  EXPECT_EQ(labelled.front().first->object(), list);
+  QStringList ticks;
+  for (int i = 0; i < told->childCount(); ++i) {
+    const QAccessible::State state = told->child(i)->state();
+    EXPECT_TRUE(state.checkable) << told->child(i)->text(QAccessible::Name).toStdString();
+    if (state.checked) ticks << told->child(i)->text(QAccessible::Name);
+  }
+  EXPECT_EQ(ticks, (QStringList{"Battery 1 [V]", "Battery 2 [V]"}));
 }
 
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.

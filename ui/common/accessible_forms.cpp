@@ -10,7 +10,7 @@ namespace {
 
 // Which form a control takes, kept on the control for the factory.
 constexpr char kFormProperty[] = "tolvaneAccessibleForm";
-enum class Form { None, NamedComboBox };
+enum class Form { None, NamedComboBox, Window };
 
 Form FormOf(const QObject* object) {
   return static_cast<Form>(object->property(kFormProperty).toInt());
@@ -49,6 +49,8 @@ QAccessibleInterface* FormFactory(const QString&, QObject* object) {
   switch (FormOf(object)) {
     case Form::NamedComboBox:
       return new NamedComboBoxAccessible(static_cast<QComboBox*>(widget));
+    case Form::Window:
+      return new QAccessibleWidget(widget, QAccessible::Window);
     case Form::None:
       break;
   }
@@ -70,6 +72,10 @@ void SetForm(QWidget* control, Form form) {
 void NameComboBox(QComboBox* box, const QString& name) {
   SetForm(box, Form::NamedComboBox);
   box->setAccessibleName(name);
+}
+
+void ShowAsWindow(QWidget* window) {
+  SetForm(window, Form::Window);
 }
 
 }  // namespace tolvane

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QWidget;
 
 namespace tolvane {
 
@@ -12,5 +13,9 @@ namespace tolvane {
 // Qt's bridge names a combo box by its entry, so that its name changes with every choice and what
 // it is for is never heard.
 void NameComboBox(QComboBox* box, const QString& name);
+
+// A window of the program's own that is a plain widget: told as a window (Qt tells it as a
+// filler), named by its title.
+void ShowAsWindow(QWidget* window);
 
 }  // namespace tolvane
