@@ -223,6 +223,13 @@ TEST_F(AccessibilityTest, TheChartWindowsChannelListTellsEachTick) {
   EXPECT_EQ(ticks, (QStringList{"Battery 1 [V]", "Battery 2 [V]"}));
 }
 
+// The main window is named by its caption without the spaces it starts with.
+TEST_F(AccessibilityTest, TheWindowsNameIsItsCaptionTrimmed) {
+  EXPECT_EQ(window_.windowTitle(), "  Tolvane-1 Telemetry Decoder");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&window_)->text(QAccessible::Name),
+            "Tolvane-1 Telemetry Decoder");
+}
+
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.
 TEST_F(AccessibilityTest, TheChosenValueBoxIsMarkedByMoreThanItsFill) {
   Open(WriteLog("pass.txt", NumberedLog(3)));

@@ -4,13 +4,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 namespace tolvane {
 namespace {
 
 // Which form a control takes, kept on the control for the factory.
 constexpr char kFormProperty[] = "tolvaneAccessibleForm";
-enum class Form { None, NamedComboBox, Window };
+enum class Form { None, NamedComboBox, Window, Link };
 
 Form FormOf(const QObject* object) {
   return static_cast<Form>(object->property(kFormProperty).toInt());
@@ -43,6 +45,19 @@ class NamedComboBoxAccessible : public QAccessibleWidget {
   QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A link whose press is the Enter key on it, as the keyboard user opens it.
+class LinkAccessible : public QAccessibleWidget {
+ public:
+  explicit LinkAccessible(QWidget* control) : QAccessibleWidget(control, QAccessible::Link) {}
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action != pressAction()) return;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget(), &enter);
+  }
+};
+
 QAccessibleInterface* FormFactory(const QString&, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
@@ -51,6 +66,8 @@ QAccessibleInterface* FormFactory(const QString&, QObject* object) {
       return new NamedComboBoxAccessible(static_cast<QComboBox*>(widget));
     case Form::Window:
       return new QAccessibleWidget(widget, QAccessible::Window);
+    case Form::Link:
+      return new LinkAccessible(widget);
     case Form::None:
       break;
   }
@@ -76,6 +93,10 @@ void NameComboBox(QComboBox* box, const QString& name) {
 
 void ShowAsWindow(QWidget* window) {
   SetForm(window, Form::Window);
+}
+
+void ShowAsLink(QWidget* control) {
+  SetForm(control, Form::Link);
 }
 
 }  // namespace tolvane

@@ -18,4 +18,7 @@ void NameComboBox(QComboBox* box, const QString& name);
 // filler), named by its title.
 void ShowAsWindow(QWidget* window);
 
+// A control that opens a link with Enter: told as a link, whose action presses Enter on it.
+void ShowAsLink(QWidget* control);
+
 }  // namespace tolvane

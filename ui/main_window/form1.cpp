@@ -127,6 +127,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       document_(new LogDocument(this)),
       separator_(platform::UserDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
+  setAccessibleName(windowTitle().trimmed());  // the caption's spaces are not read
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
