@@ -14,7 +14,7 @@
 #include "chart/chart_window.h"
 #include "chart/row_series.h"
 #include "frame_table/frame_table_window.h"
-#include "spoken_notice.h"
+#include "ui/common/spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -228,6 +228,15 @@ TEST_F(AccessibilityTest, TheWindowsNameIsItsCaptionTrimmed) {
   EXPECT_EQ(window_.windowTitle(), "  Tolvane-1 Telemetry Decoder");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&window_)->text(QAccessible::Name),
             "Tolvane-1 Telemetry Decoder");
+}
+
+// A log that was read is told with its frame count, then the frame shown.
+TEST_F(AccessibilityTest, ALogReadIsSpokenWithItsFrameCount) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  EXPECT_EQ(Notice(), QStringLiteral("pass.txt: 3 frames; frame 1, 1 of 3, Solar Charge %1 mA")
+                          .arg(NumberedFrame(1).solarCharge));
+  Open(WriteLog("quiet.txt", ChatterLine(1)));
+  EXPECT_EQ(Notice(), "quiet.txt: 0 frames");
 }
 
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.

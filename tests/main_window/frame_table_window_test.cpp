@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "frame_table/frame_table_model.h"
 #include "frame_table/frame_table_window.h"
 #include "model/limits.h"
+#include "ui/common/spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -47,6 +49,12 @@ class FrameTableWindowTest : public WindowTest {
   static int SelectedRow(FrameTableWindow& table) {
     const QModelIndexList rows = table.Table().selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.front().row() : -1;
+  }
+  static QString Spoken(FrameTableWindow& table) {
+    return table.findChild<SpokenNotice*>()->Text();
+  }
+  static QString AccessibleName(QWidget& control) {
+    return QAccessible::queryAccessibleInterface(&control)->text(QAccessible::Name);
   }
   void ApplyFilter(FrameTableWindow& table, const QString& text) {
     table.FilterField().setText(text);
@@ -94,10 +102,16 @@ TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotAp
   EXPECT_EQ(Rows(table), "4 5 6 7 8");
   EXPECT_EQ(table.ShownCount().text(), "5 of 12 frames");
   EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
+  EXPECT_EQ(Spoken(table), "5 of 12 frames");
+  EXPECT_EQ(AccessibleName(table.ShownCount()), "5 of 12 frames");
 
   ApplyFilter(table, "Solar Charge > 3 and Battery 1 < twelve");
   EXPECT_EQ(table.FilterRefusal().text().toStdString(),
             "Not applied: a number is needed at \u201Ctwelve\u201D");
+  // Spoken, read as the label's name and tied to the field.
+  EXPECT_EQ(Spoken(table), table.FilterRefusal().text());
+  EXPECT_EQ(AccessibleName(table.FilterRefusal()), table.FilterRefusal().text());
+  EXPECT_EQ(table.FilterField().accessibleDescription(), table.FilterRefusal().text());
   EXPECT_EQ(Rows(table), "4 5 6 7 8") << "the filter in force stays";
   ApplyFilter(table, "Solar Charge between 8 and 2");
   EXPECT_FALSE(table.FilterRefusal().text().isEmpty());
@@ -106,6 +120,7 @@ TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotAp
   ApplyFilter(table, "");
   EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
   EXPECT_EQ(table.Model().rowCount(), 12);
+  EXPECT_FALSE(table.FilterField().accessibleDescription().startsWith("Not applied"));
 }
 
 // The rows chosen are copied in the table's order, whatever the order they were clicked in.
@@ -156,6 +171,8 @@ TEST_F(FrameTableWindowTest, ExportShownRowsWritesTheRowsInTheirOrder) {
   table.findChild<QPushButton*>("ExportShownRows")->click();
   EXPECT_EQ(ReadFile(PathIn("shown.csv")), table.Model().CsvOfRows({0, 1, 2}));
   EXPECT_EQ(Rows(table), "3 2 1");
+  EXPECT_EQ(window_.findChild<SpokenNotice*>(QString(), Qt::FindDirectChildrenOnly)->Text(),
+            QStringLiteral("The CSV file \"%1\" was written: 3 rows.").arg(PathIn("shown.csv")));
 }
 
 TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets) {
@@ -245,7 +262,7 @@ TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
   EXPECT_EQ(table.Table().accessibleName(), "Frames");
   EXPECT_EQ(table.FilterField().accessibleName(), "Filter");
-  EXPECT_EQ(table.ShownCount().accessibleName(), "Frames shown");
+  EXPECT_EQ(AccessibleName(table.ShownCount()), "3 of 3 frames");
   EXPECT_EQ(table.OutOfLimitsButton().accessibleName(), "Out of Limits");
   EXPECT_EQ(QApplication::focusWidget(), &table.Table());
   const QStringList expected = {"FrameFilter", "ExportShownRows", "FrameRows"};

@@ -16,6 +16,7 @@
 
 #include "chart/chart_window.h"
 #include "chart/plot_explorer.h"
+#include "ui/common/spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -335,6 +336,10 @@ TEST_F(KeyboardTest, GoToFrameDialogKeepsAWrongNumberBesideTheField) {
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
     seen << (dialog->isVisible() ? "open: " + problem->text() : QStringLiteral("closed"));
+    if (dialog->isVisible()) {  // spoken, and tied to the field
+      EXPECT_EQ(field->accessibleDescription(), problem->text());
+      EXPECT_EQ(dialog->findChild<SpokenNotice*>()->Text(), problem->text());
+    }
     const QRect fieldPlace(field->mapTo(dialog, QPoint(0, 0)), field->size());
     const QRect problemPlace(problem->mapTo(dialog, QPoint(0, 0)), problem->size());
     if (dialog->isVisible() && problemPlace.left() < fieldPlace.right()) seen << "not beside";

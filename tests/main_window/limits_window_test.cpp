@@ -17,7 +17,7 @@
 #include "limit_mark.h"
 #include "log_document.h"
 #include "scan/limits_file.h"
-#include "spoken_notice.h"
+#include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 #include "window_fixture.h"
 
@@ -169,6 +169,12 @@ TEST_F(LimitsWindowTest, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
       EXPECT_NE(dialog.result(), QDialog::Accepted);
       EXPECT_EQ(dialog.findChild<QLabel*>("LimitsProblem")->text(), c.told);
       EXPECT_EQ(dialog.Field(kBattery1, c.bound)->selectedText(), c.typed);  // to type anew
+      // Spoken at once, and tied to the field blamed alone.
+      EXPECT_EQ(dialog.findChild<SpokenNotice*>()->Text(), c.told);
+      for (Bound bound : {Bound::RedLow, Bound::YellowHigh, Bound::RedHigh}) {
+        EXPECT_EQ(dialog.Field(kBattery1, bound)->accessibleDescription(),
+                  bound == c.bound ? c.told : "");
+      }
       return false;
     });
     EXPECT_EQ(InForce(), Limits{});

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "native_path.h"
+#include "spoken_notice.h"
 
 namespace tolvane {
 namespace {
@@ -137,12 +138,14 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(buttons);
   // A wrong answer is told beside the field, which keeps it to be corrected.
+  auto* notice = new SpokenNotice(&dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     problem->setText(check(field->text()));
     if (problem->text().isEmpty()) {
       dialog.accept();
       return;
     }
+    TellFieldProblem(field, problem->text(), *notice);
     field->selectAll();
     field->setFocus();
     // As high as what is wrong takes: a window's size does not follow a wrapped text's height.

@@ -21,9 +21,20 @@
 #include "model/frame_list.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
+#include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 
 namespace tolvane {
+namespace {
+
+// The filter field's description while its text is not refused.
+QString FilterHelp() {
+  return QString::fromUtf8(
+      "Conditions joined by and: a channel, <, ≤, =, ≥, > or between and a value, or "
+      "out of limits when limits are set; Enter applies");
+}
+
+}  // namespace
 
 FrameTableWindow::FrameTableWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -32,7 +43,8 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
       filterField_(new QLineEdit(this)),
       refusal_(new QLabel(this)),
       count_(new QLabel(this)),
-      outOfLimits_(new QPushButton(this)) {
+      outOfLimits_(new QPushButton(this)),
+      notice_(new SpokenNotice(this)) {
   setWindowTitle(QStringLiteral("Frame Table"));
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
@@ -135,11 +147,7 @@ void FrameTableWindow::BuildOutOfLimitsMenu() {
 void FrameTableWindow::NameForScreenReaders(QLabel* filterLabel, QWidget* exportRows) {
   filterLabel->setBuddy(filterField_);
   filterField_->setAccessibleName(QStringLiteral("Filter"));
-  filterField_->setAccessibleDescription(QString::fromUtf8(
-      "Conditions joined by and: a channel, <, ≤, =, ≥, > or between and a value, or "
-      "out of limits when limits are set; Enter applies"));
-  refusal_->setAccessibleName(QStringLiteral("Filter refused"));
-  count_->setAccessibleName(QStringLiteral("Frames shown"));
+  filterField_->setAccessibleDescription(FilterHelp());
   outOfLimits_->setAccessibleName(QStringLiteral("Out of Limits"));
   outOfLimits_->setAccessibleDescription(
       QStringLiteral("Adds the frames out of limits to the filter, for any channel or one"));
@@ -245,11 +253,14 @@ bool FrameTableWindow::ApplyFilterText(const QString& text) {
   if (read.error.kind != FilterTextError::Kind::None) {
     refusal_->setText(RefusalText(text, read.error));
     refusal_->setToolTip(refusal_->text());
+    TellFieldProblem(filterField_, refusal_->text(), *notice_);
     return false;
   }
   refusal_->clear();
   refusal_->setToolTip({});
+  filterField_->setAccessibleDescription(FilterHelp());
   model_->SetFilter(read.filter);
+  notice_->Say(count_->text());  // the rows shown are told as the count beside the field
   return true;
 }
 

@@ -16,6 +16,7 @@ class QPushButton;
 namespace tolvane {
 
 class FrameTableModel;
+class SpokenNotice;
 class UserLimits;
 
 // A separate, resizable window with the open log's frames as a table (FrameTableModel): sorted
@@ -84,6 +85,7 @@ class FrameTableWindow : public QWidget {
   QLabel* refusal_;
   QLabel* count_;
   QPushButton* outOfLimits_;
+  SpokenNotice* notice_;  // the filter's count and refusals, spoken
   char separator_ = '.';
   std::optional<std::size_t> frame_;  // the frame chosen here or shown by the main window
   bool following_ = false;            // selecting the main window's frame: not told back

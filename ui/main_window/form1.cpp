@@ -55,6 +55,7 @@
 #include "ui/common/shown_time.h"
 #include "user_limits.h"
 #include "wording/limits_message.h"
+#include "wording/outcome_messages.h"
 
 namespace tolvane {
 namespace {
@@ -646,6 +647,9 @@ void Form1::FinishScan() {
   SelectChannel(channel);
   if (kept && kept->view) chart_->SetVisibleRange(*kept->view);
   ShowHeldLogInPathBox();
+  access_->LogRead(QStringLiteral("%1: %2").arg(
+      QFileInfo(document_->Path()).fileName(),
+      QString::fromStdString(FrameCountText(document_->FrameCount()))));
 }
 
 void Form1::OnFrameSelected(int entry) {
@@ -777,13 +781,17 @@ void Form1::OpenFrameTable() {
 }
 
 // Export Shown Rows: the table's rows, in their order, as the CSV export writes frames.
+// A finished export is spoken; a failed one is warned of by the command.
 void Form1::ExportShownRows() {
   if (IsBusy()) return;
-  csvExport_.Run(*document_, [entries = frameTable_->ShownEntries()](
-                                 const FrameStore& frames, const std::string& csvPath,
-                                 const std::string& logPath, const CsvProgress& progress) {
-    return ExportCsvEntries(frames, entries, csvPath, logPath, progress);
-  });
+  const std::optional<CsvResult> result =
+      csvExport_.Run(*document_, [entries = frameTable_->ShownEntries()](
+                                     const FrameStore& frames, const std::string& csvPath,
+                                     const std::string& logPath, const CsvProgress& progress) {
+        return ExportCsvEntries(frames, entries, csvPath, logPath, progress);
+      });
+  if (result && result->outcome == CsvResult::Outcome::Completed)
+    access_->SayNote(CsvExportedMessage(*result));
 }
 
 // The user's limits file is read at start; a refused one is told once the window is shown, and

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 
 #include "limit_mark.h"
-#include "spoken_notice.h"
 #include "ui/common/accessible_forms.h"
+#include "ui/common/spoken_notice.h"
 
 namespace tolvane {
 namespace {
@@ -90,6 +90,13 @@ void FrameViewAccess::ChannelSelected(int channel) {
 
 void FrameViewAccess::SayNote(const QString& note) {
   notice_->Say(note);
+}
+
+// The frame shown first was announced while the log was being taken in: it is told again after
+// the log's note, so that the last words heard are the frame's.
+void FrameViewAccess::LogRead(const QString& note) {
+  const bool frameShown = frame_ != 0 && controls_.frameSelector->count() > 0;
+  notice_->Say(frameShown ? note + QStringLiteral("; ") + DescribeFrame() : note);
 }
 
 void FrameViewAccess::LimitsShown(const std::array<LimitState, kChannelCount>& states) {

@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace tolvane {
 
+class SpokenNotice;
+
 // Settings > Limits…: the four bounds of each of the eleven channels, as text fields that may
 // be left empty. OK takes them only when every field is empty or a number and each channel's
 // bounds are in order; else it names the field to blame and keeps the dialog open.
@@ -45,11 +47,14 @@ class LimitsDialog : public QDialog {
   void Show(const Limits& limits);
   std::optional<Limits> Read();
   void Blame(QLineEdit* field, const QString& problem);
+  // No field is blamed.
+  void ClearProblem();
 
   const char separator_;
   Questions questions_;
   std::array<std::array<QLineEdit*, kBoundCount>, kChannelCount> fields_{};
   QLabel* problem_ = nullptr;
+  SpokenNotice* notice_ = nullptr;
   Limits taken_{};
 };
 
