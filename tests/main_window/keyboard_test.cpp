@@ -88,8 +88,8 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
       {"MnuSettings", {"Write TLM File", "Follow Log", "Limits…"}},
       {"MnuView",
        {"Chart Window", "Frame Table", "Next Out of Limits", "Previous Out of Limits",
-        "Show All Frames", "Jump to Minimum", "Jump to Maximum", "Show Statistics",
-        "Save Picture..."}},
+        "Next Out of Limits, Any Channel", "Previous Out of Limits, Any Channel", "Show All Frames",
+        "Jump to Minimum", "Jump to Maximum", "Show Statistics", "Save Picture..."}},
   };
   for (const auto& m : menus) {
     SCOPED_TRACE(m.menu);
@@ -217,6 +217,8 @@ TEST_F(KeyboardTest, TheFocusedChartMovesTheFrameAndItsCommandsHaveKeys) {
     if (!action->shortcut().isEmpty())
       commands << Shown(action->text()) + " " + action->shortcut().toString();
   EXPECT_EQ(commands, (QStringList{"Next Out of Limits F3", "Previous Out of Limits Shift+F3",
+                                   "Next Out of Limits, Any Channel Ctrl+F3",
+                                   "Previous Out of Limits, Any Channel Ctrl+Shift+F3",
                                    "Show All Frames Ctrl+0", "Jump to Minimum Ctrl+Down",
                                    "Jump to Maximum Ctrl+Up", "Show Statistics Ctrl+I",
                                    "Save Picture... Ctrl+S"}));

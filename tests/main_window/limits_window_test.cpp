@@ -85,6 +85,17 @@ class LimitsWindowTest : public OwnConfigurationFolder, public WindowTest {
   }
   void ShowFrame(std::size_t frame) { Selector()->setCurrentIndex(static_cast<int>(frame) - 1); }
   std::size_t ShownFrame() { return static_cast<std::size_t>(Selector()->currentIndex()) + 1; }
+  // The frames that pressing `key` again and again stops at, until it stops no more.
+  std::vector<std::size_t> Stops(const QKeySequence& key) {
+    std::vector<std::size_t> frames;
+    for (std::size_t before = 0; before != ShownFrame();) {
+      before = ShownFrame();
+      PressKeys(key);
+      if (ShownFrame() != before) frames.push_back(ShownFrame());
+    }
+    return frames;
+  }
+  QString Spoken() { return window_.findChild<SpokenNotice*>()->Text(); }
   PlotExplorer& MainChart() { return window_.findChild<ChartExplorer*>()->MainChart(); }
   LimitOverlay& Overlay(QCustomPlot& plot) { return *plot.findChild<LimitOverlay*>(); }
 
@@ -311,25 +322,39 @@ TEST_F(LimitsWindowTest, NextAndPreviousOutOfLimitsAgreeWithTheToolsRows) {
   }
   EXPECT_EQ(rowStarts, (std::set<std::size_t>{1, 3, 7, 8, 10}));
 
-  const auto stops = [&](const QKeySequence& key) {
-    std::vector<std::size_t> frames;
-    for (std::size_t before = 0; before != ShownFrame();) {
-      before = ShownFrame();
-      PressKeys(key);
-      if (ShownFrame() != before) frames.push_back(ShownFrame());
-    }
-    return frames;
-  };
   ShowFrame(1);
-  EXPECT_EQ(stops(QKeySequence(Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
+  EXPECT_EQ(Stops(QKeySequence(Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
   EXPECT_EQ(QToolTip::text(), "Battery 1: no frame after frame 10 goes out of limits");
   EXPECT_EQ(window_.findChild<SpokenNotice*>()->Text(), QToolTip::text());
-  EXPECT_EQ(stops(QKeySequence(Qt::SHIFT | Qt::Key_F3)), (std::vector<std::size_t>{8, 7, 4, 3, 1}));
+  EXPECT_EQ(Stops(QKeySequence(Qt::SHIFT | Qt::Key_F3)), (std::vector<std::size_t>{8, 7, 4, 3, 1}));
   EXPECT_EQ(QToolTip::text(), "Battery 1: no frame before frame 1 goes out of limits");
   ClickChannel(0);
   PressKeys(QKeySequence(Qt::Key_F3));
   EXPECT_EQ(ShownFrame(), 1u);
   EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Solar Charge has no limits (Settings > Limits…)"));
+}
+
+// Ctrl+F3 and Ctrl+Shift+F3 stop where any channel goes out of limits, whichever is plotted, and
+// each frame's notice tells the other channels out of limits.
+TEST_F(LimitsWindowTest, AnyChannelOutOfLimitsIsFoundAndTold) {
+  OpenBattery1Log();  // Solar Charge is plotted, without limits
+  ShowFrame(2);
+  ShowFrame(1);
+  EXPECT_TRUE(Spoken().endsWith(" mA; Battery 1 red, too low")) << Spoken().toStdString();
+  EXPECT_EQ(Stops(QKeySequence(Qt::CTRL | Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
+  EXPECT_EQ(QToolTip::text(), "Any channel: no frame after frame 10 goes out of limits");
+  EXPECT_EQ(Stops(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)),
+            (std::vector<std::size_t>{8, 7, 4, 3, 1}));
+  ShowFrame(7);
+  EXPECT_TRUE(Spoken().endsWith(" mA; Battery 1 yellow, too low")) << Spoken().toStdString();
+  ClickChannel(static_cast<int>(kBattery1));
+  ShowFrame(6);
+  ShowFrame(7);
+  EXPECT_TRUE(Spoken().endsWith(" V, yellow limit, too low")) << Spoken().toStdString();
+
+  window_.SharedLimits().Set(Limits{});
+  PressKeys(QKeySequence(Qt::CTRL | Qt::Key_F3));
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8("No channel has limits (Settings > Limits…)"));
 }
 
 // The chart draws the plotted channel's bounds and marks its values out of limits, and the

@@ -15,5 +15,7 @@ const QColor& YellowLimitFill();
 
 // A state out of limits in words, as "red limit, too high"; empty for any other state.
 QString LimitStateText(LimitState state);
+// The same, briefly, after a channel's name: "yellow, too low".
+QString BriefLimitStateText(LimitState state);
 
 }  // namespace tolvane

@@ -229,6 +229,15 @@ void Form1::BuildMenus() {
   previousRise->setObjectName(QStringLiteral("MenuPreviousOutOfLimits"));
   previousRise->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   connect(previousRise, &QAction::triggered, this, [this] { GoToLimitRise(false); });
+  QAction* nextAnyRise = view->addAction(QStringLiteral("Next Out of Limits, Any C&hannel"));
+  nextAnyRise->setObjectName(QStringLiteral("MenuNextAnyOutOfLimits"));
+  nextAnyRise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
+  connect(nextAnyRise, &QAction::triggered, this, [this] { GoToLimitRise(true, true); });
+  QAction* previousAnyRise =
+      view->addAction(QStringLiteral("Previous Out of Limits, An&y Channel"));
+  previousAnyRise->setObjectName(QStringLiteral("MenuPreviousAnyOutOfLimits"));
+  previousAnyRise->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3));
+  connect(previousAnyRise, &QAction::triggered, this, [this] { GoToLimitRise(false, true); });
 
   QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -832,26 +841,36 @@ void Form1::ShowLimitMarks() {
   access_->LimitsShown(shown);
 }
 
-// F3 and Shift+F3: the next or previous frame where the plotted channel goes out of limits.
-void Form1::GoToLimitRise(bool forward) {
+// F3 and Shift+F3: the next or previous frame where the plotted channel goes out of limits;
+// with Ctrl, the nearest where any channel does.
+void Form1::GoToLimitRise(bool forward, bool anyChannel) {
   const int channel = channelGroup_->checkedId();
   const int entry = frameSelector_->currentIndex();
   if (channel < 0 || entry < 0) return;
-  const auto index = static_cast<std::size_t>(channel);
   const std::size_t frame = FrameOfEntry(static_cast<std::size_t>(entry));
   const LimitStates& states = document_->FrameLimits();
-  const std::size_t found =
-      forward ? states.NextRise(index, frame) : states.PreviousRise(index, frame);
+  const std::size_t first = anyChannel ? 0 : static_cast<std::size_t>(channel);
+  const std::size_t end = anyChannel ? kChannelCount : first + 1;
+  std::size_t found = 0;
+  bool bounded = false;
+  for (std::size_t index = first; index < end; ++index) {
+    bounded = bounded || states.CurrentLimits()[index].AnyBound();
+    const std::size_t rise =
+        forward ? states.NextRise(index, frame) : states.PreviousRise(index, frame);
+    if (rise != 0 && (found == 0 || (forward ? rise < found : rise > found))) found = rise;
+  }
   if (found != 0) {
     SelectFrame(found);
     return;
   }
-  const QString name = FromCodePage(ChannelLabel(Channels()[index]));
+  const QString name =
+      anyChannel ? QStringLiteral("Any channel") : FromCodePage(ChannelLabel(Channels()[first]));
   TellBeside(frameSelector_,
-             states.CurrentLimits()[index].AnyBound()
-                 ? QStringLiteral("%1: no frame %2 frame %3 goes out of limits")
-                       .arg(name, forward ? QStringLiteral("after") : QStringLiteral("before"))
-                       .arg(frame)
+             bounded ? QStringLiteral("%1: no frame %2 frame %3 goes out of limits")
+                           .arg(name, forward ? QStringLiteral("after") : QStringLiteral("before"))
+                           .arg(frame)
+             : anyChannel
+                 ? QString::fromUtf8("No channel has limits (Settings > Limits\u2026)")
                  : QString::fromUtf8("%1 has no limits (Settings > Limits\u2026)").arg(name));
 }
 

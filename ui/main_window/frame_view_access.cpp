@@ -146,7 +146,19 @@ QString FrameViewAccess::DescribeFrame() {
     if (IsOut(limitStates_[channel]))
       text += QStringLiteral(", ") + LimitStateText(limitStates_[channel]);
   }
+  text += OtherChannelsOutOfLimits();
   SetDescription(controls_.frameSelector, text);
+  return text;
+}
+
+// Every channel but the plotted one that is out of limits in the frame shown, each after a
+// semicolon: "; Battery 1 yellow, too low".
+QString FrameViewAccess::OtherChannelsOutOfLimits() const {
+  QString text;
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    if (static_cast<int>(i) == selected_ || !IsOut(limitStates_[i])) continue;
+    text += QStringLiteral("; %1 %2").arg(ChannelName(i), BriefLimitStateText(limitStates_[i]));
+  }
   return text;
 }
 

@@ -65,6 +65,7 @@ class FrameViewAccess : public QObject {
   void DescribeBoxesWithTheirText();
   void DescribeChannel(std::size_t channel);
   QString DescribeFrame();
+  QString OtherChannelsOutOfLimits() const;
   QString ChannelName(std::size_t channel) const;
   QString ValueWithUnit(std::size_t channel) const;
 
