@@ -3,7 +3,10 @@
 #include <qcustomplot.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -127,6 +130,32 @@ TEST_F(SeasonWindowTest, TableRowsPerLogWithTheChosenChannelAndLimitCounts) {
   season.Table().sortByColumn(SeasonTableModel::kMax, Qt::DescendingOrder);
   EXPECT_EQ(Column(season, SeasonTableModel::kLog),
             QStringList({"pass2.txt", "pass10.txt", "missing.txt"}));
+}
+
+// Told to screen readers as a window with a named table and channel box, whose value is the
+// channel chosen; Tab leaves the table rather than walking its cells.
+TEST_F(SeasonWindowTest, NamedForScreenReadersAndTabLeavesTheTable) {
+  WriteLog("pass1.txt", SolarLine("2026-11-28 08:00:00", 50));
+  WriteLog("pass2.txt", SolarLine("2026-11-29 08:00:00", 250));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths({"pass1.txt", "pass2.txt"}), {}), dialogs, '.', nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&season)->role(), QAccessible::Window);
+  auto* channel = season.findChild<QComboBox*>("SeasonChannel");
+  channel->setCurrentIndex(1);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(channel);
+  EXPECT_EQ(box->text(QAccessible::Name), "Channel");
+  EXPECT_EQ(box->text(QAccessible::Value), channel->currentText());
+  auto* table = season.findChild<QTableView*>("SeasonTable");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), "Logs");
+
+  season.show();
+  season.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&season));
+  table->setFocus();
+  table->setCurrentIndex(table->model()->index(0, 0));
+  QTest::keyClick(table, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table);
+  EXPECT_EQ(table->currentIndex(), table->model()->index(0, 0)) << "Tab walked the cells";
 }
 
 TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {
