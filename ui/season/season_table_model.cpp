@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QStringList>
 #include <limits>
 
 #include "model/channel_table.h"
@@ -145,6 +146,8 @@ QVariant SeasonTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return Text(log, column);
+    case Qt::AccessibleTextRole:
+      return column == kLog ? SpokenRow(log) : SpokenCell(log, column);
     case kSortRole:
       return SortKey(log, column);
     case Qt::TextAlignmentRole:
@@ -158,6 +161,25 @@ QVariant SeasonTableModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+// A cell as screen readers read it: after its column's name, as a table's reader cannot see
+// which column a number stands in.
+QString SeasonTableModel::SpokenCell(std::size_t log, int column) const {
+  const QString text = Text(log, column).toString();
+  return headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ") +
+         (text.isEmpty() ? QStringLiteral("none") : text);
+}
+
+// The log's cell reads its whole row, each cell after its column's name (those not shown left
+// out), so that stepping down the first column reads the season log by log.
+QString SeasonTableModel::SpokenRow(std::size_t log) const {
+  QStringList cells{Text(log, kLog).toString()};
+  for (int column = kFrames; column <= kNote; ++column) {
+    const bool shown = (column != kRed && column != kYellow) || season_.CountsLimits();
+    if (shown && !Text(log, column).toString().isEmpty()) cells << SpokenCell(log, column);
+  }
+  return cells.join(QStringLiteral(", "));
 }
 
 QVariant SeasonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
