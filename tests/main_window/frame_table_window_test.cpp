@@ -12,6 +12,7 @@
 
 #include "chart/chart_explorer.h"
 #include "chart/plot_explorer.h"
+#include "colour_contrast.h"
 #include "frame_table/frame_table_model.h"
 #include "frame_table/frame_table_window.h"
 #include "model/limits.h"
@@ -175,6 +176,25 @@ TEST_F(FrameTableWindowTest, ExportShownRowsWritesTheRowsInTheirOrder) {
             QStringLiteral("The CSV file \"%1\" was written: 3 rows.").arg(PathIn("shown.csv")));
 }
 
+// The file chooser, opened over the main window, gives the activation back to it as it closes:
+// the focus still comes back to the Frame Table, where the command was given.
+TEST_F(FrameTableWindowTest, AfterExportShownRowsTheFocusIsBackInTheFrameTable) {
+  FrameTableWindow& table = OpenTable(3);
+  table.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  auto* button = table.findChild<QPushButton*>("ExportShownRows");
+  button->setFocus();
+  script_->whileChoosing = [](QWidget* parent) {
+    parent->window()->activateWindow();
+    parent->window()->setFocus();
+  };
+  script_->csvChoices.push_back(PathIn("shown.csv"));
+  QTest::keyClick(button, Qt::Key_Space);
+  ASSERT_EQ(ReadFile(PathIn("shown.csv")), table.Model().CsvOfRows({0, 1, 2}));
+  EXPECT_EQ(QApplication::activeWindow(), &table);
+  EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
 TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets) {
   FrameTableWindow& table = OpenTable(6);
   table.Table().sortByColumn(0, Qt::DescendingOrder);
@@ -256,10 +276,14 @@ TEST_F(FrameTableWindowTest, OutOfLimitsIsOfferedWhileLimitsAreSet) {
 }
 
 // Named for screen readers; the table takes the focus, Tab goes round the filter's controls and
-// back into the table, Alt+F goes to the filter, and Escape closes the window.
+// back into the table, Alt+F goes to the filter, and Escape closes the window. The filter's hint
+// is read as text is, at 4.5:1.
 TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
   FrameTableWindow& table = OpenTable(3);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  const QPalette& filter = table.FilterField().palette();
+  EXPECT_GE(ContrastRatio(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base)),
+            4.5);
   EXPECT_EQ(table.Table().accessibleName(), "Frames");
   EXPECT_EQ(table.FilterField().accessibleName(), "Filter");
   EXPECT_EQ(AccessibleName(table.ShownCount()), "3 of 3 frames");

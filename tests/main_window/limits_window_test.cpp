@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -231,6 +232,29 @@ TEST_F(LimitsWindowTest, OpenFillsTheFieldsAndARefusedFileIsToldWithItsLineAndKe
                 "\", line 2, key channel.1.a.a.a.a.a.a.a...: keys are nested deeper than 8 parts; "
                 "a limits file needs three, as in channel.1.red_low; none of it was applied");
   EXPECT_EQ(InForce(), Limits{});
+}
+
+// The limits file is chosen over the Limits dialog, and the focus comes back to its Open… button
+// when the chooser lost it.
+TEST_F(LimitsWindowTest, OpenAsksOverTheDialogAndGivesTheFocusBack) {
+  script_->limitsFileChoices.push_back(Native(WriteLimits("good.toml", kBattery1Limits)));
+  QWidget* chooserOver = nullptr;
+  script_->whileChoosing = [&chooserOver](QWidget* parent) {
+    chooserOver = parent;
+    QApplication::focusWidget()->clearFocus();
+  };
+  EditLimits([&](LimitsDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QPushButton* open = Button(dialog, "LimitsOpen");
+    open->setFocus();
+    QTest::keyClick(open, Qt::Key_Space);
+    EXPECT_EQ(chooserOver, &dialog);
+    EXPECT_EQ(dialog.Field(kBattery1, Bound::YellowLow)->text(), "11");
+    EXPECT_EQ(QApplication::focusWidget(), open);
+    return false;
+  });
 }
 
 // Whatever stands at the user's limits file, the window appears: a refused file is told, with its

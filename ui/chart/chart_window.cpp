@@ -25,11 +25,12 @@ namespace tolvane {
 namespace {
 
 // Each channel keeps its colour whichever others are shown. Each stands at least 3:1 against the
-// plot's white, so that a thin line is seen by those who see contrast poorly.
+// plot's white, so that a thin line is seen by those who see contrast poorly, and apart from the
+// red and yellow of the limits, so that a line is never taken for a limit.
 const QColor kChannelColours[] = {
     QColor(0, 70, 160),  QColor(220, 90, 0),  QColor(0, 140, 60),    QColor(170, 0, 130),
-    QColor(200, 0, 0),   QColor(0, 150, 170), QColor(120, 80, 30),   QColor(110, 110, 110),
-    QColor(150, 130, 0), QColor(90, 40, 180), QColor(214, 102, 158),
+    QColor(30, 30, 30),  QColor(0, 150, 170), QColor(120, 80, 30),   QColor(110, 110, 110),
+    QColor(120, 130, 0), QColor(90, 40, 180), QColor(214, 102, 158),
 };
 static_assert(std::size(kChannelColours) == kChannelCount, "a colour for every channel");
 

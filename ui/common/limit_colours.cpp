@@ -7,8 +7,9 @@ const QColor& RedLimitColour() {
   return colour;
 }
 
+// Deep enough for text on white at 4.5:1.
 const QColor& YellowLimitColour() {
-  static const QColor colour(185, 125, 0);
+  static const QColor colour(160, 106, 0);
   return colour;
 }
 

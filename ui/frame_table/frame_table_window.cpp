@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -55,6 +56,10 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   filterField_->setPlaceholderText(
       QString::fromUtf8("Battery 1 < 12.5 and internal Temp 3 between 20 and 30  (<, \u2264, =, "
                         "\u2265, >, between; Enter applies)"));
+  // The style's grey hint stands at 3.3:1 against white: read as text, it needs 4.5:1.
+  QPalette hint = filterField_->palette();
+  hint.setColor(QPalette::PlaceholderText, QColor(110, 110, 110));
+  filterField_->setPalette(hint);
   refusal_->setObjectName(QStringLiteral("FilterRefusal"));
   refusal_->setStyleSheet(QStringLiteral("color: #b00000"));
   // The refusal takes the room the row has and never widens the window; cut short, it is read

@@ -50,6 +50,7 @@
 #include "tab_chain.h"
 #include "top_row.h"
 #include "ui/common/display_text.h"
+#include "ui/common/focus_return.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
 #include "ui/common/shown_time.h"
@@ -470,6 +471,7 @@ void Form1::TellBeside(QWidget* control, const QString& note) {
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
 // box is emptied, and nothing else changes.
 void Form1::OpenTextFile() {
+  const FocusReturn focus;
   const std::string logPath = dialogs_->ChooseLogFile(this);
   if (logPath.empty()) {
     BeginOpen(QString());
@@ -479,6 +481,7 @@ void Form1::OpenTextFile() {
 }
 
 void Form1::OpenSeasonCommand() {
+  const FocusReturn focus;
   const std::vector<std::string> paths = dialogs_->ChooseSeason(this);
   if (!paths.empty()) OpenSeason(paths);
 }
@@ -793,6 +796,7 @@ void Form1::OpenFrameTable() {
 // A finished export is spoken; a failed one is warned of by the command.
 void Form1::ExportShownRows() {
   if (IsBusy()) return;
+  const FocusReturn focus;  // in the Frame Table, where the command was given
   const std::optional<CsvResult> result =
       csvExport_.Run(*document_, [entries = frameTable_->ShownEntries()](
                                      const FrameStore& frames, const std::string& csvPath,
@@ -815,10 +819,11 @@ void Form1::ReadUserLimitsAtStart() {
 // Limits taken in the dialog apply at once and are saved as the user's limits file; they apply
 // also when they could not be saved, which the user is told.
 void Form1::EditLimits() {
-  LimitsDialog dialog(limits_->Current(), separator_,
-                      {[this] { return dialogs_->ChooseLimitsFile(this); },
-                       [this](const QString& message) { dialogs_->WarnLimits(this, message); }},
-                      this);
+  LimitsDialog dialog(
+      limits_->Current(), separator_,
+      {[this](QWidget* parent) { return dialogs_->ChooseLimitsFile(parent); },
+       [this](QWidget* parent, const QString& message) { dialogs_->WarnLimits(parent, message); }},
+      this);
   if (!dialogs_->EditLimits(dialog)) return;
   limits_->Set(dialog.Taken());
   if (const std::optional<QString> failure = limits_->SaveUserFile())

@@ -11,6 +11,7 @@
 #include "scan/csv_rows.h"
 #include "scan/limits_file.h"
 #include "ui/common/display_text.h"
+#include "ui/common/focus_return.h"
 #include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 #include "wording/limits_message.h"
@@ -146,11 +147,12 @@ void LimitsDialog::accept() {
 }
 
 void LimitsDialog::OpenFile() {
-  const std::string path = questions_.chooseFile();
+  const FocusReturn focus;
+  const std::string path = questions_.chooseFile(this);
   if (path.empty()) return;
   const LimitsFileResult read = ReadLimitsFile(path);
   if (read.error) {
-    questions_.warnRefused(DisplayPath(LimitsFileMessage(*read.error)));
+    questions_.warnRefused(this, DisplayPath(LimitsFileMessage(*read.error)));
     return;
   }
   Show(read.limits);

@@ -20,11 +20,11 @@ class LimitsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // What the dialog asks of its owner: the limits file to open (empty when cancelled), and to
-  // tell the user why a file was refused.
+  // What the dialog asks of its owner, over the dialog (`parent`): the limits file to open
+  // (empty when cancelled), and to tell the user why a file was refused.
   struct Questions {
-    std::function<std::string()> chooseFile;
-    std::function<void(const QString& message)> warnRefused;
+    std::function<std::string(QWidget* parent)> chooseFile;
+    std::function<void(QWidget* parent, const QString& message)> warnRefused;
   };
 
   LimitsDialog(const Limits& limits, char decimalSeparator, Questions questions,
