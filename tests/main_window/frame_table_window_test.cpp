@@ -276,11 +276,12 @@ TEST_F(FrameTableWindowTest, OutOfLimitsIsOfferedWhileLimitsAreSet) {
 }
 
 // Named for screen readers; the table takes the focus, Tab goes round the filter's controls and
-// back into the table, Alt+F goes to the filter, and Escape closes the window. The filter's hint
-// is read as text is, at 4.5:1.
+// back into the table, Alt+F goes to the filter, and Escape closes the window. It is told as a
+// window, and the filter's hint is read as text is, at 4.5:1.
 TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
   FrameTableWindow& table = OpenTable(3);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&table)->role(), QAccessible::Window);
   const QPalette& filter = table.FilterField().palette();
   EXPECT_GE(ContrastRatio(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base)),
             4.5);

@@ -163,7 +163,7 @@ TEST_F(SeasonWindowTest, NamedForScreenReadersAndTabLeavesTheTable) {
 // Tab reaches the trend and its readout; the keys step along the trend from pass to pass, past a
 // pass without frames, and Enter asks for the marked pass at its frame. Each step is spoken and
 // the chart's description holds the marked point and the season's figures; the table reads
-// each cell after its column's name, and its first column the whole row.
+// each cell after its column's name.
 TEST_F(SeasonWindowTest, TheTrendIsSteppedByKeysAndEnterOpensTheMarkedPass) {
   WriteLog("pass1.txt", SolarLine("", 50) + SolarLine("", 60));
   WriteLog("pass2.txt", "no frames here\n");
@@ -221,9 +221,8 @@ TEST_F(SeasonWindowTest, TheTrendIsSteppedByKeysAndEnterOpensTheMarkedPass) {
             "Min [mA]: 50");
   EXPECT_EQ(rows.data(rows.index(1, SeasonTableModel::kMin), Qt::AccessibleTextRole),
             "Min [mA]: none");
-  EXPECT_TRUE(rows.data(rows.index(0, SeasonTableModel::kLog), Qt::AccessibleTextRole)
-                  .toString()
-                  .startsWith("pass1.txt, Frames: 2, "));
+  EXPECT_EQ(rows.data(rows.index(0, SeasonTableModel::kLog), Qt::AccessibleTextRole),
+            "Log: pass1.txt");
 }
 
 TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {

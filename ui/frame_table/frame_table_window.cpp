@@ -20,6 +20,7 @@
 #include "frame_table_model.h"
 #include "model/channel_table.h"
 #include "model/frame_list.h"
+#include "ui/common/accessible_forms.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
 #include "ui/common/spoken_notice.h"
@@ -47,6 +48,7 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
       outOfLimits_(new QPushButton(this)),
       notice_(new SpokenNotice(this)) {
   setWindowTitle(QStringLiteral("Frame Table"));
+  ShowAsWindow(this);
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
   resize(980, 520);

@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QStringList>
 #include <limits>
 
 #include "model/channel_table.h"
@@ -147,7 +146,7 @@ QVariant SeasonTableModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return Text(log, column);
     case Qt::AccessibleTextRole:
-      return column == kLog ? SpokenRow(log) : SpokenCell(log, column);
+      return SpokenCell(log, column);
     case kSortRole:
       return SortKey(log, column);
     case Qt::TextAlignmentRole:
@@ -163,23 +162,12 @@ QVariant SeasonTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-// A cell as screen readers read it: after its column's name, as a table's reader cannot see
-// which column a number stands in.
+// A cell as screen readers read it: after its column's name, as a listener cannot see which
+// column a number stands in (Orca reads a row cell by cell).
 QString SeasonTableModel::SpokenCell(std::size_t log, int column) const {
   const QString text = Text(log, column).toString();
   return headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ") +
          (text.isEmpty() ? QStringLiteral("none") : text);
-}
-
-// The log's cell reads its whole row, each cell after its column's name (those not shown left
-// out), so that stepping down the first column reads the season log by log.
-QString SeasonTableModel::SpokenRow(std::size_t log) const {
-  QStringList cells{Text(log, kLog).toString()};
-  for (int column = kFrames; column <= kNote; ++column) {
-    const bool shown = (column != kRed && column != kYellow) || season_.CountsLimits();
-    if (shown && !Text(log, column).toString().isEmpty()) cells << SpokenCell(log, column);
-  }
-  return cells.join(QStringLiteral(", "));
 }
 
 QVariant SeasonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -34,7 +34,6 @@ class SeasonTableModel : public QAbstractTableModel {
   void ShowLog(std::size_t log);
   QVariant Text(std::size_t log, int column) const;
   QString SpokenCell(std::size_t log, int column) const;
-  QString SpokenRow(std::size_t log) const;
   double SortKey(std::size_t log, int column) const;
 
   const SeasonDocument& season_;
