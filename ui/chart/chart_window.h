@@ -65,6 +65,8 @@ class ChartWindow : public QWidget {
   void BuildChannelList();
   void AddKeys();
   void ShowTicks();
+  // Whether `channel` is the main window's, which the window always shows.
+  bool Followed(std::size_t channel) const;
   // Draws the shown channels, over the frames `keys` when given, else over every frame.
   void Redraw(std::optional<QCPRange> keys);
   void RemoveLines();
