@@ -130,6 +130,21 @@ TEST(FrameStoreTest, ReservesNoMoreAddressSpaceThanItsChunksHold) {
   constexpr std::size_t kThreadStack = std::size_t{8} << 20;
   EXPECT_LE(AddressSpaceBytes() - before, kChunks * FrameStore::kChunkBytes + kThreadStack);
 }
+
+// A season reads thousands of logs of a few dozen frames, each into a store of its own: such a
+// store holds a few KiB, not a whole chunk, even before it is fitted.
+TEST(FrameStoreTest, ASmallStoreHoldsAFewKibibytes) {
+  constexpr std::size_t kStores = 200;
+  constexpr std::size_t kFrames = 36;
+  std::vector<FrameStore> stores(kStores);
+  const std::size_t before = ResidentBytes();
+  if (before == 0) GTEST_SKIP() << "the system tells no resident memory";
+  for (FrameStore& store : stores)
+    for (std::size_t i = 1; i <= kFrames; ++i) store.Append(NumberedFrame(i));
+  constexpr std::size_t kRoom = 16 << 10;
+  EXPECT_LE(ResidentBytes() - before, kStores * kRoom);
+  EXPECT_EQ(stores.back().Frame(kFrames).Raw(), NumberedFrame(kFrames).Raw());
+}
 #endif
 
 TEST(FrameStoreTest, ClearForgetsEveryFrame) {
