@@ -75,18 +75,12 @@ FrameRecord FrameStore::Frame(std::size_t number) const {
   return frame;
 }
 
-// FNV-1a over each text's length and bytes.
-std::uint64_t FrameStore::FrameTextsDigest(std::size_t frames) const {
-  std::uint64_t digest = 0xcbf29ce484222325;
-  const auto take = [&digest](std::uint8_t byte) { digest = (digest ^ byte) * 0x100000001b3; };
-  for (std::size_t index = 0; index < std::min(frames, count_); ++index) {
-    const Slot at = SlotOf(index);
-    const std::uint8_t length = *RawLength(at);
-    take(length);
-    const char* const text = RawText(at, at.slot);
-    for (std::size_t i = 0; i < length; ++i) take(static_cast<std::uint8_t>(text[i]));
-  }
-  return digest;
+// Compared text by text, stopping at the first that differs: a log read again as the user
+// reloads it is told apart without a pass over every byte of both stores.
+bool FrameStore::SameTextsAs(const FrameStore& other, std::size_t frames) const {
+  for (std::size_t number = 1; number <= frames; ++number)
+    if (Raw(number) != other.Raw(number)) return false;
+  return true;
 }
 
 void FrameStore::Append(const FrameRecord& frame) {
@@ -144,11 +138,12 @@ void FrameStore::FitToFrames() {
   lastRoom_ = held;
 }
 
-// A store's first chunk doubles its room, so that a big log's frames move about as many bytes
-// again as the first chunk holds; a fitted later chunk regains its full room at once.
+// A store's first chunk doubles its room on the heap, where the memory of stores let go serves
+// the next, while it is small; a bigger log takes a full chunk, its frames moved a few times
+// while they were a few dozen KiB. A fitted later chunk regains its full room at once.
 std::size_t FrameStore::GrownRoom() const {
-  if (chunks_.size() > 1) return kChunkFrames;
-  return std::min(std::max(2 * lastRoom_, kFirstRoom), kChunkFrames);
+  const std::size_t doubled = std::max(2 * lastRoom_, kFirstRoom);
+  return chunks_.size() == 1 && doubled <= kLargestHeapRoom ? doubled : kChunkFrames;
 }
 
 void FrameStore::MoveLastChunk(std::size_t room) {

@@ -42,8 +42,9 @@ class FrameList {
 // The frames of the last scanned log, numbered from 1 in the order of their lines. Frames live
 // in fixed-size chunks so that growing the store never moves or copies the frames already held
 // in full chunks; only a store's last chunk may have less room, and moves when it fills: the
-// first chunk starts small and doubles its room up to a full chunk, so that a log of a few dozen
-// frames costs a few KiB, and a store fitted to its frames regains its room. Within a chunk each
+// first chunk starts small on the heap and doubles its room a few times before it takes a full
+// chunk, so that a log of a few dozen frames costs a few KiB, and a store fitted to its frames
+// regains its room. Within a chunk each
 // channel's values lie side by side, so that plotting one channel over millions of frames reads
 // only that channel's values.
 class FrameStore {
@@ -119,9 +120,9 @@ class FrameStore {
     const float* column_ = nullptr;
   };
 
-  // A digest of the frame texts of the first `frames` frames (at most FrameCount()): a log that
-  // only grew gives the same digest over the frames it had, which tells it from another log.
-  std::uint64_t FrameTextsDigest(std::size_t frames) const;
+  // Whether the first `frames` frames of this store and of `other` (both holding that many) have
+  // the same texts: a log that only grew gives the frames it had, which tells it from another log.
+  bool SameTextsAs(const FrameStore& other, std::size_t frames) const;
 
   void Append(const FrameRecord& frame);
   // The last frame, read again once the rest of its line arrived; the store must hold a frame.
@@ -142,8 +143,10 @@ class FrameStore {
   static constexpr std::size_t kFrameBytes = sizeof(FrameTime) + sizeof(float) * kChannelCount +
                                              kFrameTextLength + sizeof(FrameRecord::RawLength);
   static constexpr std::size_t kChunkFrames = kChunkBytes / kFrameBytes;
-  // The room of a store's first chunk at its first frame: a pass's log often holds no more.
+  // The room of a store's first chunk at its first frame (a pass's log often holds no more), and
+  // the most it doubles to on the heap before it takes a full chunk.
   static constexpr std::size_t kFirstRoom = 64;
+  static constexpr std::size_t kLargestHeapRoom = 1024;
 
  private:
   // A chunk holds the room for `room` frames as columns: the times (first, for their alignment),

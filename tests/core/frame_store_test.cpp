@@ -79,14 +79,17 @@ TEST(FrameStoreTest, AFittedStoreKeepsItsFramesInTheirBytesAndStillGrows) {
   for (const std::size_t frames : {std::size_t{1}, std::size_t{500}, kChunk, 2 * kChunk + 7}) {
     auto store = std::make_shared<FrameStore>();
     for (std::size_t i = 1; i <= frames; ++i) store->Append(NumberedFrame(i));
-    const std::uint64_t digest = store->FrameTextsDigest(frames);
+    FrameStore unfitted;
+    for (std::size_t i = 1; i <= frames; ++i) unfitted.Append(NumberedFrame(i));
     store->FitToFrames();
     constexpr std::size_t kPage = 4096;
     const std::size_t fullChunks = frames / kChunk;
     EXPECT_LE(store->CapacityBytes(),
               fullChunks * FrameStore::kChunkBytes + (frames % kChunk) * 82 + kPage)
         << frames;
-    EXPECT_EQ(store->FrameTextsDigest(frames), digest) << frames;
+    EXPECT_TRUE(store->SameTextsAs(unfitted, frames)) << frames;
+    unfitted.ReplaceLast(NumberedFrame(frames + 1));
+    EXPECT_FALSE(store->SameTextsAs(unfitted, frames)) << frames;
     const auto readsBack = [&store](std::size_t number) {
       const FrameRecord expected = NumberedFrame(number);
       const FrameRecord frame = store->Frame(number);
