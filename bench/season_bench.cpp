@@ -8,9 +8,10 @@
 // thread went without handling its events (the main window unpainted), the longest the progress
 // dialog's bar stood still while shown, and the time from Cancel to the window free again.
 //
-//   season_bench [--runs N] LOG...  (e.g. 100 logs of 10 MB each, one pass each, from
-//   bench/make_log --pass N) season_bench --reports [--runs N] LOG...  (e.g. 10,000 logs of 36
-//   frames, bench/make_log --pass N F 0.023)
+//   season_bench [--runs N] LOG...
+//     e.g. 100 logs of 10 MB, one pass each: bench/make_log --pass N passN.txt 10 N
+//   season_bench --reports [--runs N] LOG...
+//     e.g. 10,000 logs of about 36 frames: bench/make_log --pass N passN.txt 0.023 N
 
 #include <qcustomplot.h>
 
