@@ -3,7 +3,7 @@
 // begins with a time of one day, at random; with --passes the times run on through passes of
 // ten minutes, ninety minutes apart, a line every 50 to 150 ms, as a station writes them; with
 // --pass N the log holds the Nth pass of such a season alone, its lines as close together as
-// its size asks, as a station that writes one log per pass does.
+// its size asks, as a station that writes one log per pass does. SIZE_MB may be a fraction.
 //
 //   make_log [--passes | --pass N] OUTPUT SIZE_MB [SEED]
 
@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_log [--passes | --pass N] OUTPUT SIZE_MB [SEED]\n");
     return 2;
   }
-  const unsigned long long target = std::strtoull(argv[2], nullptr, 10) * 1000000ULL;
+  // A fraction of a megabyte makes the small logs of many short passes (0.02: about 30 frames).
+  const auto target = static_cast<unsigned long long>(std::strtod(argv[2], nullptr) * 1e6);
   std::optional<PassClock> clock;
   if (passes) clock.emplace(PassClock::kFirstPass, 100000);
   if (pass > 0) clock.emplace(PassClock::OnePass(pass, target));

@@ -22,8 +22,7 @@ const FrameStore kNoFrames;
 
 bool GrownFrom(const FrameStore& before, const FrameStore& now) {
   const std::size_t frames = before.FrameCount();
-  return frames != 0 && now.FrameCount() >= frames &&
-         now.FrameTextsDigest(frames) == before.FrameTextsDigest(frames);
+  return frames != 0 && now.FrameCount() >= frames && now.SameTextsAs(before, frames);
 }
 
 }  // namespace

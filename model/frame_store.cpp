@@ -18,12 +18,23 @@ std::string FrameList::operator[](std::size_t index) const {
 static_assert(FrameStore::kChunkBytes == kHugePageBytes);
 
 void FrameChunkFree::operator()(char* chunk) const {
-  UnmapPages(chunk, bytes);
+  if (fromHeap) {
+    ::operator delete(chunk);
+  } else {
+    UnmapPages(chunk, bytes);
+  }
 }
 
-// A chunk is mapped on its own, aligned to its size so that it can be one huge page. Frames are
-// plain values, so the raw memory holds them as soon as they are written.
-FrameStore::Chunk FrameStore::AllocateChunk() {
+// A full chunk is mapped on its own, aligned to its size so that it can be one huge page. A
+// smaller one comes from the heap: a huge page is cleared whole at its first touch, which costs a
+// season of thousands of small logs far more than their frames, and the heap hands the memory of
+// a store let go to the next. Frames are plain values, so the raw memory holds them as soon as
+// they are written.
+FrameStore::Chunk FrameStore::AllocateChunk(std::size_t room) {
+  if (room < kChunkFrames) {
+    const std::size_t bytes = room * kFrameBytes;
+    return Chunk(static_cast<char*>(::operator new(bytes)), FrameChunkFree{bytes, true});
+  }
   void* const memory = MapHugePages(kChunkBytes);
   if (memory == nullptr) throw std::bad_alloc();
   return Chunk(static_cast<char*>(memory));
@@ -32,7 +43,7 @@ FrameStore::Chunk FrameStore::AllocateChunk() {
 // A chunk with every page touched, so that the system's work of providing fresh memory is done
 // by the thread that prepares it.
 FrameStore::Chunk FrameStore::PrepareChunk() {
-  Chunk chunk = AllocateChunk();
+  Chunk chunk = AllocateChunk(kChunkFrames);
   constexpr std::size_t kPageBytes = 4096;
   for (std::size_t offset = 0; offset < kChunkBytes; offset += kPageBytes) {
     reinterpret_cast<volatile char*>(chunk.get())[offset] = 0;
@@ -44,7 +55,8 @@ FrameStore::Chunk FrameStore::PrepareChunk() {
 // on another thread while the current one fills, so the scan does not wait for memory. Where no
 // thread can be started, each chunk is made when it is needed.
 void FrameStore::AddChunk() {
-  chunks_.push_back(spare_.valid() ? spare_.get() : AllocateChunk());
+  lastRoom_ = chunks_.empty() ? kFirstRoom : kChunkFrames;
+  chunks_.push_back(spare_.valid() ? spare_.get() : AllocateChunk(lastRoom_));
   if (chunks_.size() < 2) return;
   try {
     spare_ = std::async(std::launch::async, PrepareChunk);
@@ -63,23 +75,20 @@ FrameRecord FrameStore::Frame(std::size_t number) const {
   return frame;
 }
 
-// FNV-1a over each text's length and bytes.
-std::uint64_t FrameStore::FrameTextsDigest(std::size_t frames) const {
-  std::uint64_t digest = 0xcbf29ce484222325;
-  const auto take = [&digest](std::uint8_t byte) { digest = (digest ^ byte) * 0x100000001b3; };
-  for (std::size_t index = 0; index < std::min(frames, count_); ++index) {
-    const Slot at = SlotOf(index);
-    const std::uint8_t length = *RawLength(at);
-    take(length);
-    const char* const text = RawText(at, at.slot);
-    for (std::size_t i = 0; i < length; ++i) take(static_cast<std::uint8_t>(text[i]));
-  }
-  return digest;
+// Compared text by text, stopping at the first that differs: a log read again as the user
+// reloads it is told apart without a pass over every byte of both stores.
+bool FrameStore::SameTextsAs(const FrameStore& other, std::size_t frames) const {
+  for (std::size_t number = 1; number <= frames; ++number)
+    if (Raw(number) != other.Raw(number)) return false;
+  return true;
 }
 
 void FrameStore::Append(const FrameRecord& frame) {
-  if (count_ % kChunkFrames == 0 && count_ / kChunkFrames == chunks_.size()) AddChunk();
-  if (lastRoom_ != kChunkFrames) RegainRoom();
+  if (count_ % kChunkFrames == 0 && count_ / kChunkFrames == chunks_.size()) {
+    AddChunk();
+  } else if (FramesInLastChunk() == lastRoom_) {
+    MoveLastChunk(GrownRoom());
+  }
   Put(count_, frame);
   ++count_;
 }
@@ -111,25 +120,37 @@ std::size_t FrameStore::FramesInLastChunk() const {
   return count_ - (chunks_.size() - 1) * kChunkFrames;
 }
 
-// The columns move down in place, in order: a column's new place ends before the next column's
-// old place begins. The pages after the last column are then given back.
+// In a mapped chunk the columns move down in place, in order: a column's new place ends before
+// the next column's old place begins. The pages after the last column are then given back. The
+// frames of a chunk from the heap move to a chunk of their size.
 void FrameStore::FitToFrames() {
   spare_ = {};
   if (chunks_.empty() || FramesInLastChunk() == lastRoom_) return;
   const std::size_t held = FramesInLastChunk();
   Chunk& last = chunks_.back();
+  if (last.get_deleter().fromHeap) {
+    MoveLastChunk(held);
+    return;
+  }
   MoveColumns({last.get(), lastRoom_, 0}, {last.get(), held, 0}, held);
   last.get_deleter().bytes =
       KeepFirstBytes(last.get(), last.get_deleter().bytes, held * kFrameBytes);
   lastRoom_ = held;
 }
 
-void FrameStore::RegainRoom() {
-  Chunk grown = AllocateChunk();
-  MoveColumns({chunks_.back().get(), lastRoom_, 0}, {grown.get(), kChunkFrames, 0},
-              FramesInLastChunk());
-  chunks_.back() = std::move(grown);
-  lastRoom_ = kChunkFrames;
+// A store's first chunk doubles its room on the heap, where the memory of stores let go serves
+// the next, while it is small; a bigger log takes a full chunk, its frames moved a few times
+// while they were a few dozen KiB. A fitted later chunk regains its full room at once.
+std::size_t FrameStore::GrownRoom() const {
+  const std::size_t doubled = std::max(2 * lastRoom_, kFirstRoom);
+  return chunks_.size() == 1 && doubled <= kLargestHeapRoom ? doubled : kChunkFrames;
+}
+
+void FrameStore::MoveLastChunk(std::size_t room) {
+  Chunk moved = AllocateChunk(room);
+  MoveColumns({chunks_.back().get(), lastRoom_, 0}, {moved.get(), room, 0}, FramesInLastChunk());
+  chunks_.back() = std::move(moved);
+  lastRoom_ = room;
 }
 
 void FrameStore::MoveColumns(const Slot& from, const Slot& to, std::size_t frames) {

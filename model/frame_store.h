@@ -18,10 +18,11 @@ namespace tolvane {
 
 class FrameStore;
 
-// Gives a chunk of frames back to the system. A chunk is one huge page, but for the last chunk of
-// a store fitted to its frames.
+// Gives a chunk of frames back. A full chunk is one huge page from the system (fewer bytes once
+// its store is fitted to its frames); the smaller chunk of a small store is from the heap.
 struct FrameChunkFree {
   std::size_t bytes = kHugePageBytes;
+  bool fromHeap = false;
   void operator()(char* chunk) const;
 };
 
@@ -40,9 +41,12 @@ class FrameList {
 
 // The frames of the last scanned log, numbered from 1 in the order of their lines. Frames live
 // in fixed-size chunks so that growing the store never moves or copies the frames already held
-// (but for the last chunk of a store fitted to its frames, moved once by the next Append).
-// Within a chunk each channel's values lie side by side, so that plotting one channel over
-// millions of frames reads only that channel's values.
+// in full chunks; only a store's last chunk may have less room, and moves when it fills: the
+// first chunk starts small on the heap and doubles its room a few times before it takes a full
+// chunk, so that a log of a few dozen frames costs a few KiB, and a store fitted to its frames
+// regains its room. Within a chunk each
+// channel's values lie side by side, so that plotting one channel over millions of frames reads
+// only that channel's values.
 class FrameStore {
  public:
   FrameStore() = default;
@@ -116,9 +120,9 @@ class FrameStore {
     const float* column_ = nullptr;
   };
 
-  // A digest of the frame texts of the first `frames` frames (at most FrameCount()): a log that
-  // only grew gives the same digest over the frames it had, which tells it from another log.
-  std::uint64_t FrameTextsDigest(std::size_t frames) const;
+  // Whether the first `frames` frames of this store and of `other` (both holding that many) have
+  // the same texts: a log that only grew gives the frames it had, which tells it from another log.
+  bool SameTextsAs(const FrameStore& other, std::size_t frames) const;
 
   void Append(const FrameRecord& frame);
   // The last frame, read again once the rest of its line arrived; the store must hold a frame.
@@ -127,7 +131,7 @@ class FrameStore {
   // For a store that will not grow: frees the chunk made ready for the frames to come and gives
   // back the room of the last chunk that no frame fills, so that many small stores held side by
   // side cost their frames' bytes. Appending afterwards is still right: the last chunk then
-  // regains its room.
+  // regains room.
   void FitToFrames();
 
   // Bytes held for frames, for memory accounting.
@@ -139,11 +143,15 @@ class FrameStore {
   static constexpr std::size_t kFrameBytes = sizeof(FrameTime) + sizeof(float) * kChannelCount +
                                              kFrameTextLength + sizeof(FrameRecord::RawLength);
   static constexpr std::size_t kChunkFrames = kChunkBytes / kFrameBytes;
+  // The room of a store's first chunk at its first frame (a pass's log often holds no more), and
+  // the most it doubles to on the heap before it takes a full chunk.
+  static constexpr std::size_t kFirstRoom = 64;
+  static constexpr std::size_t kLargestHeapRoom = 1024;
 
  private:
   // A chunk holds the room for `room` frames as columns: the times (first, for their alignment),
   // the values of channel 0, of channel 1, ..., then the raw texts, then their lengths. Every
-  // chunk has room for kChunkFrames frames, except the last one of a fitted store.
+  // chunk has room for kChunkFrames frames, except the last one (lastRoom_).
   using Chunk = std::unique_ptr<char[], FrameChunkFree>;
   // Where frame index `index` (from 0) lives: its chunk, the chunk's room and its slot there.
   struct Slot {
@@ -171,12 +179,14 @@ class FrameStore {
     return reinterpret_cast<std::uint8_t*>(RawText(at, at.room)) + at.slot;
   }
   void Put(std::size_t index, const FrameRecord& frame);
-  static Chunk AllocateChunk();
+  static Chunk AllocateChunk(std::size_t room);
   static Chunk PrepareChunk();
   void AddChunk();
   std::size_t FramesInLastChunk() const;
-  // Moves the frames of a fitted last chunk into a chunk with full room.
-  void RegainRoom();
+  // The room a full last chunk of less than full room grows to.
+  std::size_t GrownRoom() const;
+  // Moves the frames of the last chunk into a chunk of its own with room for `room` frames.
+  void MoveLastChunk(std::size_t room);
   // Moves the columns of `frames` frames from one chunk layout to another.
   static void MoveColumns(const Slot& from, const Slot& to, std::size_t frames);
 

@@ -90,12 +90,22 @@ inline bool LimitTo(int resource, rlim_t value) {
   return ::setrlimit(resource, &limit) == 0;
 }
 
-// The address space the calling process has reserved, as `ulimit -v` counts it; 0 where the
-// system does not tell.
-inline std::size_t AddressSpaceBytes() {
+// The figure `field` (such as "VmRSS:") of /proc/self/status for the calling process, in bytes; 0
+// where the system does not tell.
+inline std::size_t StatusBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(field.size())) * 1024;
   }
   return 0;
+}
+
+// The address space the calling process has reserved, as `ulimit -v` counts it.
+inline std::size_t AddressSpaceBytes() {
+  return StatusBytes("VmSize:");
+}
+
+// The memory the calling process holds.
+inline std::size_t ResidentBytes() {
+  return StatusBytes("VmRSS:");
 }

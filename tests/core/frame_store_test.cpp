@@ -79,14 +79,17 @@ TEST(FrameStoreTest, AFittedStoreKeepsItsFramesInTheirBytesAndStillGrows) {
   for (const std::size_t frames : {std::size_t{1}, std::size_t{500}, kChunk, 2 * kChunk + 7}) {
     auto store = std::make_shared<FrameStore>();
     for (std::size_t i = 1; i <= frames; ++i) store->Append(NumberedFrame(i));
-    const std::uint64_t digest = store->FrameTextsDigest(frames);
+    FrameStore unfitted;
+    for (std::size_t i = 1; i <= frames; ++i) unfitted.Append(NumberedFrame(i));
     store->FitToFrames();
     constexpr std::size_t kPage = 4096;
     const std::size_t fullChunks = frames / kChunk;
     EXPECT_LE(store->CapacityBytes(),
               fullChunks * FrameStore::kChunkBytes + (frames % kChunk) * 82 + kPage)
         << frames;
-    EXPECT_EQ(store->FrameTextsDigest(frames), digest) << frames;
+    EXPECT_TRUE(store->SameTextsAs(unfitted, frames)) << frames;
+    unfitted.ReplaceLast(NumberedFrame(frames + 1));
+    EXPECT_FALSE(store->SameTextsAs(unfitted, frames)) << frames;
     const auto readsBack = [&store](std::size_t number) {
       const FrameRecord expected = NumberedFrame(number);
       const FrameRecord frame = store->Frame(number);
@@ -129,6 +132,21 @@ TEST(FrameStoreTest, ReservesNoMoreAddressSpaceThanItsChunksHold) {
   AppendChunks(store, kChunks);
   constexpr std::size_t kThreadStack = std::size_t{8} << 20;
   EXPECT_LE(AddressSpaceBytes() - before, kChunks * FrameStore::kChunkBytes + kThreadStack);
+}
+
+// A season reads thousands of logs of a few dozen frames, each into a store of its own: such a
+// store holds a few KiB, not a whole chunk, even before it is fitted.
+TEST(FrameStoreTest, ASmallStoreHoldsAFewKibibytes) {
+  constexpr std::size_t kStores = 200;
+  constexpr std::size_t kFrames = 36;
+  std::vector<FrameStore> stores(kStores);
+  const std::size_t before = ResidentBytes();
+  if (before == 0) GTEST_SKIP() << "the system tells no resident memory";
+  for (FrameStore& store : stores)
+    for (std::size_t i = 1; i <= kFrames; ++i) store.Append(NumberedFrame(i));
+  constexpr std::size_t kRoom = 16 << 10;
+  EXPECT_LE(ResidentBytes() - before, kStores * kRoom);
+  EXPECT_EQ(stores.back().Frame(kFrames).Raw(), NumberedFrame(kFrames).Raw());
 }
 #endif
 

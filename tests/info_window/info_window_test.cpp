@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -110,6 +111,24 @@ TEST_F(InfoWindowTest, LinksTakeTheFocusAndOpenWithEnterAndEscapeCloses) {
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+}
+
+// Screen readers are told the links as links, which their press opens, and the window's name
+// without the spaces its caption starts with.
+TEST_F(InfoWindowTest, LinksAreToldAsLinksAndTheTitleTrimmed) {
+  Form2* window = ShowInfoWindow();
+  RecordingOpener opener;
+  for (const char* name : {"Label4", "Label5"}) {
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(Label(window, name));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->role(), QAccessible::Link) << name;
+    EXPECT_EQ(link->text(QAccessible::Name), Label(window, name)->text()) << name;
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  }
+  EXPECT_EQ(opener.Handed(), (QStringList{QStringLiteral("https://example.org/"),
+                                          QStringLiteral("mailto:station@example.org")}));
+  EXPECT_EQ(window->windowTitle(), " Info");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), "Info");
 }
 
 TEST_F(InfoWindowTest, LinksShowTheirAddressesInUnderlinedBlue) {

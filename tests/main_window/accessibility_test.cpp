@@ -2,11 +2,19 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <tuple>
 
 #include "chart/chart_window.h"
 #include "chart/row_series.h"
-#include "spoken_notice.h"
+#include "frame_table/frame_table_window.h"
+#include "ui/common/spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -36,6 +44,10 @@ class AccessibilityTest : public WindowTest {
     Walk(QAccessible::queryAccessibleInterface(&window_), told);
     return told;
   }
+  QString Notice() {
+    auto* notice = window_.findChild<SpokenNotice*>();
+    return notice == nullptr ? QString() : notice->Text();
+  }
 };
 
 TEST_F(AccessibilityTest, EveryControlIsNamedAndDescribedByWhatItShows) {
@@ -50,7 +62,7 @@ TEST_F(AccessibilityTest, EveryControlIsNamedAndDescribedByWhatItShows) {
     QString name;
     QString description;
   } expected[] = {
-      {"Combo1", " 1",
+      {"Combo1", "Frame",
        QStringLiteral("frame 1, 1 of 3, Solar Charge %1 mA").arg(frame1.solarCharge)},
       {"Text2", "Position", "#1/3"},
       {"Text3_1", "Log file", PathIn("pass.txt")},
@@ -115,6 +127,116 @@ TEST_F(AccessibilityTest, EachFrameShownIsSpokenAsANotice) {
   EXPECT_EQ(
       told->text(QAccessible::Name),
       QStringLiteral("frame 3, 3 of 3, Solar Charge %1 mA").arg(NumberedFrame(3).solarCharge));
+}
+
+// The frame table, once closed, follows the frames without a word: a table view tells every
+// change of its current row to screen readers as the focus moving there, hidden or not, so the
+// focus would seem to go into the closed table. Shown again, its row is the frame's.
+TEST_F(AccessibilityTest, AClosedFrameTableTellsNothingOfTheFramesShown) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  Action("MenuFrameTable")->trigger();
+  FrameTableWindow* table = window_.FrameTable();
+  ASSERT_NE(table, nullptr);
+  table->close();
+  QSignalSpy currentRows(table->Table().selectionModel(), &QItemSelectionModel::currentChanged);
+  Selector()->setCurrentIndex(1);
+  script_->fieldAnswers.push_back("3");
+  Action("MenuGoToFrame")->trigger();
+  EXPECT_EQ(currentRows.count(), 0);
+  EXPECT_EQ(
+      Notice(),
+      QStringLiteral("frame 3, 3 of 3, Solar Charge %1 mA").arg(NumberedFrame(3).solarCharge));
+
+  Action("MenuFrameTable")->trigger();
+  EXPECT_EQ(table->Table().currentIndex().row(), 2);
+}
+
+// Names that stay: the frame selector is "Frame" with its entry as its value, a value box is
+// named by its channel and unit (its padded label does not name it) and reached by Tab without
+// its text selected, which a screen reader would speak again in part; the dialogs' fields are
+// named by their prompts.
+TEST_F(AccessibilityTest, ControlsKeepTheirNamesAndAreReadOnce) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  Selector()->setCurrentIndex(1);
+  QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(Selector());
+  EXPECT_EQ(selector->role(), QAccessible::ComboBox);
+  EXPECT_EQ(selector->text(QAccessible::Name), "Frame");
+  EXPECT_EQ(selector->text(QAccessible::Value), " 2");
+
+  auto* box = Find<QLineEdit>("Text1_0");
+  QAccessibleInterface* boxTold = QAccessible::queryAccessibleInterface(box);
+  EXPECT_EQ(boxTold->text(QAccessible::Name), "Solar Charge in mA");
+  for (const auto& [label, relation] : boxTold->relations(QAccessible::Label))
+    EXPECT_EQ(qobject_cast<QLabel*>(label->object()), nullptr) << "a label names the box";
+  window_.show();
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  box->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(box->hasFocus());
+  EXPECT_EQ(box->selectedText(), "");
+
+  DesktopDialogs dialogs;
+  QStringList names;
+  for (const auto& [title, prompt, fieldName] :
+       {std::tuple{"Go to Frame", "Frame number, 1 to 3:", "FrameNumber"},
+        std::tuple{"Go to Time",
+                   "Date and time, or time of day, of the frame to go to:", "FrameTime"}}) {
+    QTimer::singleShot(0, &window_, [&names, fieldName = QString(fieldName)] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      names << dialog->findChild<QLineEdit*>(fieldName)->accessibleName();
+      dialog->reject();
+    });
+    dialogs.AskInField(&window_, {title, prompt, "1", "Dialog", fieldName},
+                       [](const QString&) { return QString(); });
+  }
+  EXPECT_EQ(names, (QStringList{"Frame number, 1 to 3",
+                                "Date and time, or time of day, of the frame to go to"}));
+}
+
+// The chart window is told as a window; its channel list is named by its label and tells each
+// channel ticked or not, the main window's channel as well.
+TEST_F(AccessibilityTest, TheChartWindowsChannelListTellsEachTick) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  ClickChannel(1);
+  Action("MenuChartWindow")->trigger();
+  auto* chartWindow = Find<ChartWindow>("ChartWindow");
+  ASSERT_NE(chartWindow, nullptr);
+  auto* list = chartWindow->findChild<QListWidget*>(QStringLiteral("ChartChannels"));
+  list->item(2)->setCheckState(Qt::Checked);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chartWindow)->role(), QAccessible::Window);
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(list);
+  EXPECT_EQ(told->text(QAccessible::Name), "Channels");
+  QAccessibleInterface* label = nullptr;
+  for (QLabel* candidate : chartWindow->findChildren<QLabel*>())
+    if (candidate->text() == "Channels") label = QAccessible::queryAccessibleInterface(candidate);
+  ASSERT_NE(label, nullptr);
+  const auto labelled = label->relations(QAccessible::Labelled);
+  ASSERT_EQ(labelled.size(), 1);
+  EXPECT_EQ(labelled.front().first->object(), list);
+  QStringList ticks;
+  for (int i = 0; i < told->childCount(); ++i) {
+    const QAccessible::State state = told->child(i)->state();
+    EXPECT_TRUE(state.checkable) << told->child(i)->text(QAccessible::Name).toStdString();
+    if (state.checked) ticks << told->child(i)->text(QAccessible::Name);
+  }
+  EXPECT_EQ(ticks, (QStringList{"Battery 1 [V]", "Battery 2 [V]"}));
+}
+
+// The main window is named by its caption without the spaces it starts with.
+TEST_F(AccessibilityTest, TheWindowsNameIsItsCaptionTrimmed) {
+  EXPECT_EQ(window_.windowTitle(), "  Tolvane-1 Telemetry Decoder");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&window_)->text(QAccessible::Name),
+            "Tolvane-1 Telemetry Decoder");
+}
+
+// A log that was read is told with its frame count, then the frame shown.
+TEST_F(AccessibilityTest, ALogReadIsSpokenWithItsFrameCount) {
+  Open(WriteLog("pass.txt", NumberedLog(3)));
+  EXPECT_EQ(Notice(), QStringLiteral("pass.txt: 3 frames; frame 1, 1 of 3, Solar Charge %1 mA")
+                          .arg(NumberedFrame(1).solarCharge));
+  Open(WriteLog("quiet.txt", ChatterLine(1)));
+  EXPECT_EQ(Notice(), "quiet.txt: 0 frames");
 }
 
 // The light-yellow fill differs little from white: the chosen box's text is bold as well.

@@ -124,6 +124,9 @@ TEST_F(BigLogTest, PagesThroughTwoHundredThousandFramesByKeyboard) {
   Open(WriteLog("season.txt", NumberedLog(kFrames)));
   ASSERT_EQ(Selector()->count(), kFrames);
   ASSERT_EQ(Chart()->RowCount(), static_cast<std::size_t>(kFrames));
+  // The open log holds its frames' bytes, no room for frames to come.
+  constexpr std::size_t kPage = 4096;
+  EXPECT_LE(window_.Frames().CapacityBytes(), kFrames * FrameStore::kFrameBytes + kPage);
   // Every row of a chart this big holds its own frame's value and entry.
   for (std::size_t row = 1; row <= kFrames; ++row) {
     if (Chart()->CellValue(row) != window_.Frames().Value(row, 0) ||

@@ -588,7 +588,9 @@ TEST_F(ChartExploreTest, TheChartWindowFollowsTheMainWindowAndShowsEachUnitOnIts
   EXPECT_EQ(chartWindow.Explorer().MarkedFrame(), 9u);
   EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
   EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
-  EXPECT_FALSE(list->item(1)->flags().testFlag(Qt::ItemIsUserCheckable));
+  list->item(1)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(list->item(1)->checkState(), Qt::Checked) << "the main window's channel stays ticked";
+  EXPECT_EQ(chartWindow.ShownChannels(), (std::vector<std::size_t>{1, 2, 6}));
 
   ASSERT_EQ(plot.plottableCount(), 3);
   ASSERT_EQ(plot.legend->itemCount(), 3);

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -11,9 +12,11 @@
 
 #include "chart/chart_explorer.h"
 #include "chart/plot_explorer.h"
+#include "colour_contrast.h"
 #include "frame_table/frame_table_model.h"
 #include "frame_table/frame_table_window.h"
 #include "model/limits.h"
+#include "ui/common/spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -47,6 +50,12 @@ class FrameTableWindowTest : public WindowTest {
   static int SelectedRow(FrameTableWindow& table) {
     const QModelIndexList rows = table.Table().selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.front().row() : -1;
+  }
+  static QString Spoken(FrameTableWindow& table) {
+    return table.findChild<SpokenNotice*>()->Text();
+  }
+  static QString AccessibleName(QWidget& control) {
+    return QAccessible::queryAccessibleInterface(&control)->text(QAccessible::Name);
   }
   void ApplyFilter(FrameTableWindow& table, const QString& text) {
     table.FilterField().setText(text);
@@ -94,10 +103,16 @@ TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotAp
   EXPECT_EQ(Rows(table), "4 5 6 7 8");
   EXPECT_EQ(table.ShownCount().text(), "5 of 12 frames");
   EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
+  EXPECT_EQ(Spoken(table), "5 of 12 frames");
+  EXPECT_EQ(AccessibleName(table.ShownCount()), "5 of 12 frames");
 
   ApplyFilter(table, "Solar Charge > 3 and Battery 1 < twelve");
   EXPECT_EQ(table.FilterRefusal().text().toStdString(),
             "Not applied: a number is needed at \u201Ctwelve\u201D");
+  // Spoken, read as the label's name and tied to the field.
+  EXPECT_EQ(Spoken(table), table.FilterRefusal().text());
+  EXPECT_EQ(AccessibleName(table.FilterRefusal()), table.FilterRefusal().text());
+  EXPECT_EQ(table.FilterField().accessibleDescription(), table.FilterRefusal().text());
   EXPECT_EQ(Rows(table), "4 5 6 7 8") << "the filter in force stays";
   ApplyFilter(table, "Solar Charge between 8 and 2");
   EXPECT_FALSE(table.FilterRefusal().text().isEmpty());
@@ -106,6 +121,7 @@ TEST_F(FrameTableWindowTest, ImpossibleFilterTextIsRefusedBesideTheFieldAndNotAp
   ApplyFilter(table, "");
   EXPECT_TRUE(table.FilterRefusal().text().isEmpty());
   EXPECT_EQ(table.Model().rowCount(), 12);
+  EXPECT_FALSE(table.FilterField().accessibleDescription().startsWith("Not applied"));
 }
 
 // The rows chosen are copied in the table's order, whatever the order they were clicked in.
@@ -156,6 +172,27 @@ TEST_F(FrameTableWindowTest, ExportShownRowsWritesTheRowsInTheirOrder) {
   table.findChild<QPushButton*>("ExportShownRows")->click();
   EXPECT_EQ(ReadFile(PathIn("shown.csv")), table.Model().CsvOfRows({0, 1, 2}));
   EXPECT_EQ(Rows(table), "3 2 1");
+  EXPECT_EQ(window_.findChild<SpokenNotice*>(QString(), Qt::FindDirectChildrenOnly)->Text(),
+            QStringLiteral("The CSV file \"%1\" was written: 3 rows.").arg(PathIn("shown.csv")));
+}
+
+// The file chooser, opened over the main window, gives the activation back to it as it closes:
+// the focus still comes back to the Frame Table, where the command was given.
+TEST_F(FrameTableWindowTest, AfterExportShownRowsTheFocusIsBackInTheFrameTable) {
+  FrameTableWindow& table = OpenTable(3);
+  table.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  auto* button = table.findChild<QPushButton*>("ExportShownRows");
+  button->setFocus();
+  script_->whileChoosing = [](QWidget* parent) {
+    parent->window()->activateWindow();
+    parent->window()->setFocus();
+  };
+  script_->csvChoices.push_back(PathIn("shown.csv"));
+  QTest::keyClick(button, Qt::Key_Space);
+  ASSERT_EQ(ReadFile(PathIn("shown.csv")), table.Model().CsvOfRows({0, 1, 2}));
+  EXPECT_EQ(QApplication::activeWindow(), &table);
+  EXPECT_EQ(QApplication::focusWidget(), button);
 }
 
 TEST_F(FrameTableWindowTest, FollowingAddsRowsInTheSortAndFilterAndAReopenResets) {
@@ -239,13 +276,18 @@ TEST_F(FrameTableWindowTest, OutOfLimitsIsOfferedWhileLimitsAreSet) {
 }
 
 // Named for screen readers; the table takes the focus, Tab goes round the filter's controls and
-// back into the table, Alt+F goes to the filter, and Escape closes the window.
+// back into the table, Alt+F goes to the filter, and Escape closes the window. It is told as a
+// window, and the filter's hint is read as text is, at 4.5:1.
 TEST_F(FrameTableWindowTest, ReachedByTheKeyboardAndNamedForScreenReaders) {
   FrameTableWindow& table = OpenTable(3);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&table)->role(), QAccessible::Window);
+  const QPalette& filter = table.FilterField().palette();
+  EXPECT_GE(ContrastRatio(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base)),
+            4.5);
   EXPECT_EQ(table.Table().accessibleName(), "Frames");
   EXPECT_EQ(table.FilterField().accessibleName(), "Filter");
-  EXPECT_EQ(table.ShownCount().accessibleName(), "Frames shown");
+  EXPECT_EQ(AccessibleName(table.ShownCount()), "3 of 3 frames");
   EXPECT_EQ(table.OutOfLimitsButton().accessibleName(), "Out of Limits");
   EXPECT_EQ(QApplication::focusWidget(), &table.Table());
   const QStringList expected = {"FrameFilter", "ExportShownRows", "FrameRows"};

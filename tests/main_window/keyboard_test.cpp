@@ -16,6 +16,7 @@
 
 #include "chart/chart_window.h"
 #include "chart/plot_explorer.h"
+#include "ui/common/spoken_notice.h"
 #include "window_fixture.h"
 
 namespace tolvane::testing {
@@ -87,8 +88,8 @@ TEST_F(KeyboardTest, EveryMenuItemHasALetterOfItsOwn) {
       {"MnuSettings", {"Write TLM File", "Follow Log", "Limits…"}},
       {"MnuView",
        {"Chart Window", "Frame Table", "Next Out of Limits", "Previous Out of Limits",
-        "Show All Frames", "Jump to Minimum", "Jump to Maximum", "Show Statistics",
-        "Save Picture..."}},
+        "Next Out of Limits, Any Channel", "Previous Out of Limits, Any Channel", "Show All Frames",
+        "Jump to Minimum", "Jump to Maximum", "Show Statistics", "Save Picture..."}},
   };
   for (const auto& m : menus) {
     SCOPED_TRACE(m.menu);
@@ -216,6 +217,8 @@ TEST_F(KeyboardTest, TheFocusedChartMovesTheFrameAndItsCommandsHaveKeys) {
     if (!action->shortcut().isEmpty())
       commands << Shown(action->text()) + " " + action->shortcut().toString();
   EXPECT_EQ(commands, (QStringList{"Next Out of Limits F3", "Previous Out of Limits Shift+F3",
+                                   "Next Out of Limits, Any Channel Ctrl+F3",
+                                   "Previous Out of Limits, Any Channel Ctrl+Shift+F3",
                                    "Show All Frames Ctrl+0", "Jump to Minimum Ctrl+Down",
                                    "Jump to Maximum Ctrl+Up", "Show Statistics Ctrl+I",
                                    "Save Picture... Ctrl+S"}));
@@ -335,6 +338,10 @@ TEST_F(KeyboardTest, GoToFrameDialogKeepsAWrongNumberBesideTheField) {
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
     seen << (dialog->isVisible() ? "open: " + problem->text() : QStringLiteral("closed"));
+    if (dialog->isVisible()) {  // spoken, and tied to the field
+      EXPECT_EQ(field->accessibleDescription(), problem->text());
+      EXPECT_EQ(dialog->findChild<SpokenNotice*>()->Text(), problem->text());
+    }
     const QRect fieldPlace(field->mapTo(dialog, QPoint(0, 0)), field->size());
     const QRect problemPlace(problem->mapTo(dialog, QPoint(0, 0)), problem->size());
     if (dialog->isVisible() && problemPlace.left() < fieldPlace.right()) seen << "not beside";

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -17,7 +18,7 @@
 #include "limit_mark.h"
 #include "log_document.h"
 #include "scan/limits_file.h"
-#include "spoken_notice.h"
+#include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 #include "window_fixture.h"
 
@@ -85,6 +86,17 @@ class LimitsWindowTest : public OwnConfigurationFolder, public WindowTest {
   }
   void ShowFrame(std::size_t frame) { Selector()->setCurrentIndex(static_cast<int>(frame) - 1); }
   std::size_t ShownFrame() { return static_cast<std::size_t>(Selector()->currentIndex()) + 1; }
+  // The frames that pressing `key` again and again stops at, until it stops no more.
+  std::vector<std::size_t> Stops(const QKeySequence& key) {
+    std::vector<std::size_t> frames;
+    for (std::size_t before = 0; before != ShownFrame();) {
+      before = ShownFrame();
+      PressKeys(key);
+      if (ShownFrame() != before) frames.push_back(ShownFrame());
+    }
+    return frames;
+  }
+  QString Spoken() { return window_.findChild<SpokenNotice*>()->Text(); }
   PlotExplorer& MainChart() { return window_.findChild<ChartExplorer*>()->MainChart(); }
   LimitOverlay& Overlay(QCustomPlot& plot) { return *plot.findChild<LimitOverlay*>(); }
 
@@ -169,6 +181,12 @@ TEST_F(LimitsWindowTest, RefusedValuesKeepTheDialogOpenAndChangeNothing) {
       EXPECT_NE(dialog.result(), QDialog::Accepted);
       EXPECT_EQ(dialog.findChild<QLabel*>("LimitsProblem")->text(), c.told);
       EXPECT_EQ(dialog.Field(kBattery1, c.bound)->selectedText(), c.typed);  // to type anew
+      // Spoken at once, and tied to the field blamed alone.
+      EXPECT_EQ(dialog.findChild<SpokenNotice*>()->Text(), c.told);
+      for (Bound bound : {Bound::RedLow, Bound::YellowHigh, Bound::RedHigh}) {
+        EXPECT_EQ(dialog.Field(kBattery1, bound)->accessibleDescription(),
+                  bound == c.bound ? c.told : "");
+      }
       return false;
     });
     EXPECT_EQ(InForce(), Limits{});
@@ -214,6 +232,29 @@ TEST_F(LimitsWindowTest, OpenFillsTheFieldsAndARefusedFileIsToldWithItsLineAndKe
                 "\", line 2, key channel.1.a.a.a.a.a.a.a...: keys are nested deeper than 8 parts; "
                 "a limits file needs three, as in channel.1.red_low; none of it was applied");
   EXPECT_EQ(InForce(), Limits{});
+}
+
+// The limits file is chosen over the Limits dialog, and the focus comes back to its Open… button
+// when the chooser lost it.
+TEST_F(LimitsWindowTest, OpenAsksOverTheDialogAndGivesTheFocusBack) {
+  script_->limitsFileChoices.push_back(Native(WriteLimits("good.toml", kBattery1Limits)));
+  QWidget* chooserOver = nullptr;
+  script_->whileChoosing = [&chooserOver](QWidget* parent) {
+    chooserOver = parent;
+    QApplication::focusWidget()->clearFocus();
+  };
+  EditLimits([&](LimitsDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QPushButton* open = Button(dialog, "LimitsOpen");
+    open->setFocus();
+    QTest::keyClick(open, Qt::Key_Space);
+    EXPECT_EQ(chooserOver, &dialog);
+    EXPECT_EQ(dialog.Field(kBattery1, Bound::YellowLow)->text(), "11");
+    EXPECT_EQ(QApplication::focusWidget(), open);
+    return false;
+  });
 }
 
 // Whatever stands at the user's limits file, the window appears: a refused file is told, with its
@@ -305,25 +346,39 @@ TEST_F(LimitsWindowTest, NextAndPreviousOutOfLimitsAgreeWithTheToolsRows) {
   }
   EXPECT_EQ(rowStarts, (std::set<std::size_t>{1, 3, 7, 8, 10}));
 
-  const auto stops = [&](const QKeySequence& key) {
-    std::vector<std::size_t> frames;
-    for (std::size_t before = 0; before != ShownFrame();) {
-      before = ShownFrame();
-      PressKeys(key);
-      if (ShownFrame() != before) frames.push_back(ShownFrame());
-    }
-    return frames;
-  };
   ShowFrame(1);
-  EXPECT_EQ(stops(QKeySequence(Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
+  EXPECT_EQ(Stops(QKeySequence(Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
   EXPECT_EQ(QToolTip::text(), "Battery 1: no frame after frame 10 goes out of limits");
   EXPECT_EQ(window_.findChild<SpokenNotice*>()->Text(), QToolTip::text());
-  EXPECT_EQ(stops(QKeySequence(Qt::SHIFT | Qt::Key_F3)), (std::vector<std::size_t>{8, 7, 4, 3, 1}));
+  EXPECT_EQ(Stops(QKeySequence(Qt::SHIFT | Qt::Key_F3)), (std::vector<std::size_t>{8, 7, 4, 3, 1}));
   EXPECT_EQ(QToolTip::text(), "Battery 1: no frame before frame 1 goes out of limits");
   ClickChannel(0);
   PressKeys(QKeySequence(Qt::Key_F3));
   EXPECT_EQ(ShownFrame(), 1u);
   EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Solar Charge has no limits (Settings > Limits…)"));
+}
+
+// Ctrl+F3 and Ctrl+Shift+F3 stop where any channel goes out of limits, whichever is plotted, and
+// each frame's notice tells the other channels out of limits.
+TEST_F(LimitsWindowTest, AnyChannelOutOfLimitsIsFoundAndTold) {
+  OpenBattery1Log();  // Solar Charge is plotted, without limits
+  ShowFrame(2);
+  ShowFrame(1);
+  EXPECT_TRUE(Spoken().endsWith(" mA; Battery 1 red, too low")) << Spoken().toStdString();
+  EXPECT_EQ(Stops(QKeySequence(Qt::CTRL | Qt::Key_F3)), (std::vector<std::size_t>{3, 4, 7, 8, 10}));
+  EXPECT_EQ(QToolTip::text(), "Any channel: no frame after frame 10 goes out of limits");
+  EXPECT_EQ(Stops(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)),
+            (std::vector<std::size_t>{8, 7, 4, 3, 1}));
+  ShowFrame(7);
+  EXPECT_TRUE(Spoken().endsWith(" mA; Battery 1 yellow, too low")) << Spoken().toStdString();
+  ClickChannel(static_cast<int>(kBattery1));
+  ShowFrame(6);
+  ShowFrame(7);
+  EXPECT_TRUE(Spoken().endsWith(" V, yellow limit, too low")) << Spoken().toStdString();
+
+  window_.SharedLimits().Set(Limits{});
+  PressKeys(QKeySequence(Qt::CTRL | Qt::Key_F3));
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8("No channel has limits (Settings > Limits…)"));
 }
 
 // The chart draws the plotted channel's bounds and marks its values out of limits, and the

@@ -3,7 +3,10 @@
 #include <qcustomplot.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,10 +22,12 @@
 #include "native_path.h"
 #include "scan/beside_log.h"
 #include "season/season_pass_trend.h"
+#include "season/season_table_model.h"
 #include "season/season_trend.h"
 #include "season_document.h"
 #include "season_watch.h"
 #include "ui/common/limit_colours.h"
+#include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 #include "window_fixture.h"
 
@@ -156,6 +161,97 @@ TEST_F(SeasonWindowTest, TableRowsPerLogWithTheChosenChannelAndLimitCounts) {
   season.Table().sortByColumn(SeasonTableModel::kMax, Qt::DescendingOrder);
   EXPECT_EQ(Column(season, SeasonTableModel::kLog),
             QStringList({"pass2.txt", "pass10.txt", "missing.txt"}));
+}
+
+// Told to screen readers as a window with a named table and channel box, whose value is the
+// channel chosen; Tab leaves the table rather than walking its cells.
+TEST_F(SeasonWindowTest, NamedForScreenReadersAndTabLeavesTheTable) {
+  WriteLog("pass1.txt", SolarLine("2026-11-28 08:00:00", 50));
+  WriteLog("pass2.txt", SolarLine("2026-11-29 08:00:00", 250));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths({"pass1.txt", "pass2.txt"}), {}), dialogs, '.', nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&season)->role(), QAccessible::Window);
+  auto* channel = season.findChild<QComboBox*>("SeasonChannel");
+  channel->setCurrentIndex(1);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(channel);
+  EXPECT_EQ(box->text(QAccessible::Name), "Channel");
+  EXPECT_EQ(box->text(QAccessible::Value), channel->currentText());
+  auto* table = season.findChild<QTableView*>("SeasonTable");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), "Logs");
+
+  season.show();
+  season.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&season));
+  table->setFocus();
+  table->setCurrentIndex(table->model()->index(0, 0));
+  QTest::keyClick(table, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table);
+  EXPECT_EQ(table->currentIndex(), table->model()->index(0, 0)) << "Tab walked the cells";
+}
+
+// Tab reaches the trend and its readout; the keys step along the trend from pass to pass, past a
+// pass without frames, and Enter asks for the marked pass at its frame. Each step is spoken and
+// the chart's description holds the marked point and the season's figures; the table reads
+// each cell after its column's name.
+TEST_F(SeasonWindowTest, TheTrendIsSteppedByKeysAndEnterOpensTheMarkedPass) {
+  WriteLog("pass1.txt", SolarLine("", 50) + SolarLine("", 60));
+  WriteLog("pass2.txt", "no frames here\n");
+  WriteLog("pass3.txt", SolarLine("", 70) + SolarLine("", 80));
+  ScriptedDialogs dialogs(script_);
+  SeasonWindow season(ReadSeason(Paths({"pass1.txt", "pass2.txt", "pass3.txt"}), {}), dialogs, '.',
+                      nullptr);
+  season.resize(900, 700);
+  season.show();
+  season.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&season));
+  QCustomPlot& plot = season.Trend().Plot();
+  auto* table = season.findChild<QTableView*>("SeasonTable");
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &plot);
+  QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&plot);
+  EXPECT_EQ(chart->role(), QAccessible::Chart);
+  EXPECT_TRUE(chart->text(QAccessible::Name).startsWith("Season trend of "));
+  EXPECT_EQ(chart->text(QAccessible::Description),
+            "no point marked: Right marks the first frame; lowest 50 mA in pass1.txt frame 1; "
+            "highest 80 mA in pass3.txt frame 2; mean 65 mA");
+
+  const auto marked = [&] {
+    const std::optional<SeasonFrame> at = season.Trend().Marked();
+    return at ? std::pair(at->log, at->frame) : std::pair(std::size_t{99}, std::size_t{99});
+  };
+  const struct {
+    Qt::Key key;
+    std::size_t log, frame;
+  } steps[] = {
+      {Qt::Key_Right, 0, 1}, {Qt::Key_Right, 0, 2},    {Qt::Key_Right, 2, 1},
+      {Qt::Key_Left, 0, 2},  {Qt::Key_PageDown, 2, 1}, {Qt::Key_PageDown, 2, 1},
+      {Qt::Key_Right, 2, 2}, {Qt::Key_Right, 2, 2},    {Qt::Key_PageUp, 0, 1},
+  };
+  for (const auto& step : steps) {
+    QTest::keyClick(&plot, step.key);
+    EXPECT_EQ(marked(), std::pair(step.log, step.frame)) << "after key " << step.key;
+  }
+  const QString point = "pass1.txt, frame 1: 50 mA";
+  EXPECT_EQ(season.Trend().Readout().text(), point);
+  EXPECT_EQ(season.Trend().findChild<SpokenNotice*>()->Text(), point);
+  EXPECT_TRUE(chart->text(QAccessible::Description).startsWith(point + "; lowest 50 mA"));
+
+  QSignalSpy chosen(&season, &SeasonWindow::frameChosen);
+  QTest::keyClick(&plot, Qt::Key_Return);
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0][0].value<std::string>(), PathIn("pass1.txt").toStdString());
+  EXPECT_EQ(chosen[0][1].value<std::size_t>(), 1u);
+  QTest::keyClick(&plot, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), &season.Trend().Readout());
+
+  const QAbstractItemModel& rows = *table->model();
+  EXPECT_EQ(rows.data(rows.index(0, SeasonTableModel::kMin), Qt::AccessibleTextRole),
+            "Min [mA]: 50");
+  EXPECT_EQ(rows.data(rows.index(1, SeasonTableModel::kMin), Qt::AccessibleTextRole),
+            "Min [mA]: none");
+  EXPECT_EQ(rows.data(rows.index(0, SeasonTableModel::kLog), Qt::AccessibleTextRole),
+            "Log: pass1.txt");
 }
 
 TEST_F(SeasonWindowTest, TrendOnTimeOrLogAfterLogAndTheReadoutNamesTheFrame) {

@@ -79,13 +79,19 @@ struct DialogScript {
   QStringList limitsWarnings;
   QStringList settingsWarnings;
   std::deque<std::vector<std::string>> seasonChoices;  // none is a cancelled dialog
+  // Done while a file chooser is open, with the window it was opened over: what a real one does
+  // to the focus, say.
+  std::function<void(QWidget* parent)> whileChoosing;
 };
 
 class ScriptedDialogs : public UserDialogs {
  public:
   explicit ScriptedDialogs(std::shared_ptr<DialogScript> script) : script_(std::move(script)) {}
 
-  std::string ChooseLogFile(QWidget*) override { return Next(script_->logChoices); }
+  std::string ChooseLogFile(QWidget* parent) override {
+    WhileChoosing(parent);
+    return Next(script_->logChoices);
+  }
   std::vector<std::string> ChooseSeason(QWidget*) override { return Next(script_->seasonChoices); }
   void WarnReportFailed(QWidget*, const QString& message) override {
     script_->reportWarnings.push_back(message);
@@ -93,7 +99,9 @@ class ScriptedDialogs : public UserDialogs {
   void ExplainDrop(QWidget*, const QString& message) override {
     script_->dropMessages.push_back(message);
   }
-  QString ChooseCsvFile(QWidget*, const QString& title, const QString& offeredPath) override {
+  QString ChooseCsvFile(QWidget* parent, const QString& title,
+                        const QString& offeredPath) override {
+    WhileChoosing(parent);
     script_->csvTitles.push_back(title);
     script_->csvOffers.push_back(offeredPath);
     return Next(script_->csvChoices);
@@ -131,7 +139,10 @@ class ScriptedDialogs : public UserDialogs {
   bool EditLimits(QDialog& dialog) override {  // the Limits dialog is the only one edited
     return script_->editLimits && script_->editLimits(static_cast<LimitsDialog&>(dialog));
   }
-  std::string ChooseLimitsFile(QWidget*) override { return Next(script_->limitsFileChoices); }
+  std::string ChooseLimitsFile(QWidget* parent) override {
+    WhileChoosing(parent);
+    return Next(script_->limitsFileChoices);
+  }
   void WarnLimits(QWidget*, const QString& message) override {
     script_->limitsWarnings.push_back(message);
   }
@@ -140,6 +151,10 @@ class ScriptedDialogs : public UserDialogs {
   }
 
  private:
+  void WhileChoosing(QWidget* parent) const {
+    if (script_->whileChoosing) script_->whileChoosing(parent);
+  }
+
   // The next answer of a script; none when none is left (a cancelled dialog).
   template <typename Answer>
   static Answer Next(std::deque<Answer>& answers) {

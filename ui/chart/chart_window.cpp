@@ -18,6 +18,7 @@
 #include "plot_navigator.h"
 #include "row_series.h"
 #include "time_axis.h"
+#include "ui/common/accessible_forms.h"
 #include "ui/common/display_text.h"
 #include "ui/common/program_settings.h"
 
@@ -25,11 +26,12 @@ namespace tolvane {
 namespace {
 
 // Each channel keeps its colour whichever others are shown. Each stands at least 3:1 against the
-// plot's white, so that a thin line is seen by those who see contrast poorly.
+// plot's white, so that a thin line is seen by those who see contrast poorly, and apart from the
+// red and yellow of the limits, so that a line is never taken for a limit.
 const QColor kChannelColours[] = {
     QColor(0, 70, 160),  QColor(220, 90, 0),  QColor(0, 140, 60),    QColor(170, 0, 130),
-    QColor(200, 0, 0),   QColor(0, 150, 170), QColor(120, 80, 30),   QColor(110, 110, 110),
-    QColor(150, 130, 0), QColor(90, 40, 180), QColor(214, 102, 158),
+    QColor(30, 30, 30),  QColor(0, 150, 170), QColor(120, 80, 30),   QColor(110, 110, 110),
+    QColor(120, 130, 0), QColor(90, 40, 180), QColor(214, 102, 158),
 };
 static_assert(std::size(kChannelColours) == kChannelCount, "a colour for every channel");
 
@@ -64,6 +66,7 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
       channelList_(new QListWidget(this)),
       axisChoice_(new KeyAxisChoice(this)) {
   setObjectName(QStringLiteral("ChartWindow"));
+  ShowAsWindow(this);
   setAttribute(Qt::WA_DeleteOnClose);
   resize(980, 620);
   KeepWindowPlace(*this, QStringLiteral("windows/chart"));
@@ -72,7 +75,9 @@ ChartWindow::ChartWindow(const LogDocument& document, UserDialogs& dialogs, QWid
   LabelKeyAxis(*plot_->xAxis, keys_);
 
   auto* side = new QVBoxLayout;
-  side->addWidget(new QLabel(QStringLiteral("Channels"), this));
+  auto* listLabel = new QLabel(QStringLiteral("Channels"), this);
+  listLabel->setBuddy(channelList_);
+  side->addWidget(listLabel);
   side->addWidget(channelList_);
   side->addWidget(axisChoice_);
   channelList_->setFixedWidth(kChannelListWidth);
@@ -124,14 +129,18 @@ void ChartWindow::PlaceLegendUnderThePlot() {
 
 void ChartWindow::BuildChannelList() {
   channelList_->setObjectName(QStringLiteral("ChartChannels"));
+  channelList_->setAccessibleName(QStringLiteral("Channels"));
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
     auto* item = new QListWidgetItem(ColourSwatch(kChannelColours[channel]), ChannelTitle(channel),
                                      channelList_);
     item->setCheckState(Qt::Unchecked);
   }
   connect(channelList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    ShowChannel(static_cast<std::size_t>(channelList_->row(item)),
-                item->checkState() == Qt::Checked);
+    const auto channel = static_cast<std::size_t>(channelList_->row(item));
+    if (Followed(channel))
+      ShowTicks();  // ticked again at once
+    else
+      ShowChannel(channel, item->checkState() == Qt::Checked);
     KeepTicks();
   });
   for (const QVariant& channel : SettingValue(kChannelsKey).toList()) {
@@ -187,15 +196,21 @@ void ChartWindow::MarkFrame(std::size_t frame) {
   explorer_->MarkFrame(frame);
 }
 
-// The main window's channel is always ticked, and only the main window changes it.
+bool ChartWindow::Followed(std::size_t channel) const {
+  return following_ && channel == followed_;
+}
+
+// The main window's channel is always ticked, and only the main window changes it. Its box
+// stays checkable, so that screen readers tell it ticked as every other; a click that unticks it
+// is undone.
 void ChartWindow::ShowTicks() {
   const QSignalBlocker quiet(channelList_);
   for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
     QListWidgetItem* item = channelList_->item(static_cast<int>(channel));
-    const bool followed = following_ && channel == followed_;
+    const bool followed = Followed(channel);
     item->setCheckState(followed || ticked_[channel] ? Qt::Checked : Qt::Unchecked);
-    item->setFlags(followed ? item->flags() & ~Qt::ItemIsUserCheckable
-                            : item->flags() | Qt::ItemIsUserCheckable);
+    item->setData(Qt::AccessibleDescriptionRole,
+                  followed ? QStringLiteral("the main window's channel, always shown") : QString());
     QFont font = item->font();
     font.setBold(followed);
     item->setFont(font);

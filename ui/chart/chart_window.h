@@ -67,6 +67,8 @@ class ChartWindow : public QWidget {
   void ShowTicks();
   // The channels ticked are kept for the next time the window opens.
   void KeepTicks() const;
+  // Whether `channel` is the main window's, which the window always shows.
+  bool Followed(std::size_t channel) const;
   // Draws the shown channels, over the frames `keys` when given, else over every frame.
   void Redraw(std::optional<QCPRange> keys);
   void RemoveLines();

@@ -103,7 +103,8 @@ void OutOfLimitPoints::Collect() {
 void OutOfLimitPoints::draw(QCPPainter* painter) {
   Collect();
   for (const bool red : {false, true}) {
-    painter->setPen(QPen(red ? QColor(90, 0, 0) : YellowLimitColour(), 1.2));
+    // A rim wide enough to stand out from white at 3:1 whatever the antialiasing.
+    painter->setPen(QPen(red ? QColor(90, 0, 0) : YellowLimitColour(), 1.6));
     painter->setBrush(red ? RedLimitColour() : YellowLimitFill());
     for (const Mark& mark : marks_) {
       if (IsRed(mark.state) != red) continue;

@@ -2,16 +2,15 @@
 
 #include <qcustomplot.h>
 
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
 
+#include "chart_focus.h"
 #include "drawable_values.h"
 #include "limit_overlay.h"
 #include "model/channel_table.h"
@@ -29,7 +28,6 @@ namespace tolvane {
 namespace {
 
 const QString kLayerName = QStringLiteral("explorer");
-const QColor kFrameMarkColour(200, 0, 0, 170);
 constexpr int kReadoutGap = 10;  // pixels between the readout's text and the marker
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
@@ -93,43 +91,6 @@ QCPTextElement* MakeLeftText(QCustomPlot& plot, const QFont& font, const QMargin
   return element;
 }
 
-// A dashed frame over a widget while it has the focus: drawn on top of what the widget draws,
-// and passing every mouse event on to it.
-class FocusFrame : public QWidget {
- public:
-  explicit FocusFrame(QWidget& shown) : QWidget(&shown), shown_(shown) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    shown_.installEventFilter(this);
-    hide();
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
-        event->type() == QEvent::Resize) {
-      setGeometry(shown_.rect());
-      setVisible(shown_.hasFocus());
-      raise();
-    }
-    return false;
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
-    painter.drawRect(rect().adjusted(1, 1, -1, -1));
-  }
-
- private:
-  QWidget& shown_;
-};
-
-// Screen readers are told that a plot is a chart, not a bare filler.
-QAccessibleInterface* PlotAsChart(const QString& className, QObject* object) {
-  if (className != QLatin1String("QCustomPlot") || !object->isWidgetType()) return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
-}
-
 }  // namespace
 
 PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDialogs& dialogs)
@@ -140,7 +101,7 @@ PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDial
 
   frameMark_ = new QCPItemStraightLine(&plot_);
   frameMark_->setLayer(layer_);
-  frameMark_->setPen(QPen(kFrameMarkColour, 1));
+  frameMark_->setPen(MarkedFramePen());
   frameMark_->setVisible(false);
   readoutText_ = new QCPItemText(&plot_);
   readoutText_->setLayer(layer_);
@@ -170,9 +131,7 @@ PlotExplorer::PlotExplorer(QCustomPlot& plot, PlotNavigator& navigator, UserDial
   connect(&navigator_, &PlotNavigator::clickTakenBack, this, &PlotExplorer::TakeBackChosenFrame);
   connect(&navigator_, &PlotNavigator::menuRequested, this, &PlotExplorer::ShowMenu);
   connect(&plot_, &QCustomPlot::beforeReplot, this, &PlotExplorer::BeforeReplot);
-  static const bool chartRole = (QAccessible::installFactory(PlotAsChart), true);
-  (void)chartRole;
-  new FocusFrame(plot_);
+  ShowAsFocusableChart(plot_);
   plot_.installEventFilter(this);
   DescribeForScreenReader();
 }

@@ -66,8 +66,9 @@ const QColor& RedLimitColour() {
   return colour;
 }
 
+// Deep enough for text on white at 4.5:1.
 const QColor& YellowLimitColour() {
-  static const QColor colour(185, 125, 0);
+  static const QColor colour(160, 106, 0);
   return colour;
 }
 
@@ -76,11 +77,23 @@ const QColor& YellowLimitFill() {
   return colour;
 }
 
-QString LimitStateText(LimitState state) {
+namespace {
+
+QString StateText(LimitState state, const QString& afterColour) {
   if (!IsOut(state)) return {};
-  return QStringLiteral("%1 limit, too %2")
-      .arg(IsRed(state) ? QStringLiteral("red") : QStringLiteral("yellow"),
+  return QStringLiteral("%1%2, too %3")
+      .arg(IsRed(state) ? QStringLiteral("red") : QStringLiteral("yellow"), afterColour,
            IsHigh(state) ? QStringLiteral("high") : QStringLiteral("low"));
+}
+
+}  // namespace
+
+QString LimitStateText(LimitState state) {
+  return StateText(state, QStringLiteral(" limit"));
+}
+
+QString BriefLimitStateText(LimitState state) {
+  return StateText(state, QString());
 }
 
 QVariant LimitCellData(LimitState state, int role) {

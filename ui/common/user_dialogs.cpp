@@ -17,6 +17,7 @@
 
 #include "native_path.h"
 #include "program_settings.h"
+#include "spoken_notice.h"
 
 namespace tolvane {
 namespace {
@@ -24,6 +25,11 @@ namespace {
 constexpr int kLargestPictureSide = 10000;
 // Wide enough for what is wrong with a typed answer in two or three lines.
 constexpr int kFieldProblemWidth = 260;
+
+// A field's name for screen readers: the prompt above it without its closing colon.
+QString FieldName(const QString& prompt) {
+  return prompt.endsWith(QLatin1Char(':')) ? prompt.chopped(1) : prompt;
+}
 
 QSpinBox* PictureSide(QWidget* parent, int pixels) {
   auto* side = new QSpinBox(parent);
@@ -148,10 +154,13 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
   dialog.setObjectName(question.dialogName);
   dialog.setWindowTitle(question.title);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(question.prompt, &dialog));
+  auto* prompt = new QLabel(question.prompt, &dialog);
+  layout->addWidget(prompt);
   auto* row = new QHBoxLayout;
   auto* field = new QLineEdit(question.offered, &dialog);
   field->setObjectName(question.fieldName);
+  prompt->setBuddy(field);
+  field->setAccessibleName(FieldName(question.prompt));
   field->setMinimumWidth(field->fontMetrics().horizontalAdvance(question.offered + "MM"));
   field->selectAll();
   auto* problem = new QLabel(&dialog);
@@ -164,12 +173,14 @@ QString DesktopDialogs::AskInField(QWidget* parent, const FieldQuestion& questio
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(buttons);
   // A wrong answer is told beside the field, which keeps it to be corrected.
+  auto* notice = new SpokenNotice(&dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     problem->setText(check(field->text()));
     if (problem->text().isEmpty()) {
       dialog.accept();
       return;
     }
+    TellFieldProblem(field, problem->text(), *notice);
     field->selectAll();
     field->setFocus();
     // As high as what is wrong takes: a window's size does not follow a wrapped text's height.

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,12 +20,24 @@
 #include "frame_table_model.h"
 #include "model/channel_table.h"
 #include "model/frame_list.h"
+#include "ui/common/accessible_forms.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
 #include "ui/common/program_settings.h"
+#include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 
 namespace tolvane {
+namespace {
+
+// The filter field's description while its text is not refused.
+QString FilterHelp() {
+  return QString::fromUtf8(
+      "Conditions joined by and: a channel, <, ≤, =, ≥, > or between and a value, or "
+      "out of limits when limits are set; Enter applies");
+}
+
+}  // namespace
 
 FrameTableWindow::FrameTableWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -32,8 +46,10 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
       filterField_(new QLineEdit(this)),
       refusal_(new QLabel(this)),
       count_(new QLabel(this)),
-      outOfLimits_(new QPushButton(this)) {
+      outOfLimits_(new QPushButton(this)),
+      notice_(new SpokenNotice(this)) {
   setWindowTitle(QStringLiteral("Frame Table"));
+  ShowAsWindow(this);
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
   resize(980, 520);
@@ -44,6 +60,10 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   filterField_->setPlaceholderText(
       QString::fromUtf8("Battery 1 < 12.5 and internal Temp 3 between 20 and 30  (<, \u2264, =, "
                         "\u2265, >, between; Enter applies)"));
+  // The style's grey hint stands at 3.3:1 against white: read as text, it needs 4.5:1.
+  QPalette hint = filterField_->palette();
+  hint.setColor(QPalette::PlaceholderText, QColor(110, 110, 110));
+  filterField_->setPalette(hint);
   refusal_->setObjectName(QStringLiteral("FilterRefusal"));
   refusal_->setStyleSheet(QStringLiteral("color: #b00000"));
   // The refusal takes the room the row has and never widens the window; cut short, it is read
@@ -94,7 +114,7 @@ FrameTableWindow::FrameTableWindow(QWidget* parent)
   // A sort or a filter shows other rows: the frame in hand stays selected and in view, and
   // without it the rows are shown from the top.
   connect(model_, &FrameTableModel::modelReset, this, [this] {
-    if (!frame_ || !SelectRowOf(*frame_)) table_->scrollToTop();
+    if (isVisible()) SelectFrameInHand();
   });
   ShowCount();
 }
@@ -136,11 +156,7 @@ void FrameTableWindow::BuildOutOfLimitsMenu() {
 void FrameTableWindow::NameForScreenReaders(QLabel* filterLabel, QWidget* exportRows) {
   filterLabel->setBuddy(filterField_);
   filterField_->setAccessibleName(QStringLiteral("Filter"));
-  filterField_->setAccessibleDescription(QString::fromUtf8(
-      "Conditions joined by and: a channel, <, ≤, =, ≥, > or between and a value, or "
-      "out of limits when limits are set; Enter applies"));
-  refusal_->setAccessibleName(QStringLiteral("Filter refused"));
-  count_->setAccessibleName(QStringLiteral("Frames shown"));
+  filterField_->setAccessibleDescription(FilterHelp());
   outOfLimits_->setAccessibleName(QStringLiteral("Out of Limits"));
   outOfLimits_->setAccessibleDescription(
       QStringLiteral("Adds the frames out of limits to the filter, for any channel or one"));
@@ -176,9 +192,20 @@ void FrameTableWindow::FramesAdded(std::size_t firstFrame) {
   model_->FramesAdded(EntryOfFrame(firstFrame));
 }
 
+// A closed window follows the frames silently: a current row changed there would be told to
+// screen readers as the focus moving into the hidden table. Its row is chosen when it is shown.
 void FrameTableWindow::ShowFrame(std::size_t frame) {
   frame_ = frame;
-  if (!choosing_) SelectRowOf(frame);
+  if (!choosing_ && isVisible()) SelectRowOf(frame);
+}
+
+void FrameTableWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) SelectFrameInHand();
+}
+
+void FrameTableWindow::SelectFrameInHand() {
+  if (!frame_ || !SelectRowOf(*frame_)) table_->scrollToTop();
 }
 
 bool FrameTableWindow::SelectRowOf(std::size_t frame) {
@@ -235,11 +262,14 @@ bool FrameTableWindow::ApplyFilterText(const QString& text) {
   if (read.error.kind != FilterTextError::Kind::None) {
     refusal_->setText(RefusalText(text, read.error));
     refusal_->setToolTip(refusal_->text());
+    TellFieldProblem(filterField_, refusal_->text(), *notice_);
     return false;
   }
   refusal_->clear();
   refusal_->setToolTip({});
+  filterField_->setAccessibleDescription(FilterHelp());
   model_->SetFilter(read.filter);
+  notice_->Say(count_->text());  // the rows shown are told as the count beside the field
   return true;
 }
 

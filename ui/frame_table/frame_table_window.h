@@ -16,6 +16,7 @@ class QPushButton;
 namespace tolvane {
 
 class FrameTableModel;
+class SpokenNotice;
 class UserLimits;
 
 // A separate, resizable window with the open log's frames as a table (FrameTableModel): sorted
@@ -60,6 +61,9 @@ class FrameTableWindow : public QWidget {
   void frameChosen(std::size_t frame);
   void exportShownRowsRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildActions();
   void BuildOutOfLimitsMenu();
@@ -70,6 +74,8 @@ class FrameTableWindow : public QWidget {
   void OnCurrentRowChanged(int row);
   // Whether the frame is shown, and then selected and scrolled to.
   bool SelectRowOf(std::size_t frame);
+  // The frame in hand selected and in view, or without it the rows from the top.
+  void SelectFrameInHand();
   void ShowCount();
   QString RefusalText(const QString& text, const FilterTextError& error) const;
 
@@ -79,6 +85,7 @@ class FrameTableWindow : public QWidget {
   QLabel* refusal_;
   QLabel* count_;
   QPushButton* outOfLimits_;
+  SpokenNotice* notice_;  // the filter's count and refusals, spoken
   char separator_ = '.';
   std::optional<std::size_t> frame_;  // the frame chosen here or shown by the main window
   bool following_ = false;            // selecting the main window's frame: not told back

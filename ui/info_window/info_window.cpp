@@ -18,6 +18,7 @@
 
 #include "contact_links.h"
 #include "model/program_info.h"
+#include "ui/common/accessible_forms.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
 
@@ -35,8 +36,9 @@ class LinkLabel : public QLabel {
   LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
       : QLabel(text, parent), onClick_(std::move(onClick)) {
     setFocusPolicy(Qt::StrongFocus);
+    ShowAsLink(this);
     setAccessibleName(text);
-    setAccessibleDescription(QStringLiteral("link, Enter opens it"));
+    setAccessibleDescription(QStringLiteral("Enter opens it"));
     QPalette blue = palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     setPalette(blue);
@@ -117,6 +119,7 @@ Form2::Form2() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral(" Info"));
+  setAccessibleName(windowTitle().trimmed());  // the caption's spaces are not read
   setWindowIcon(ProgramIcon());
   setFont(FormFont(8.25));
   setFixedSize(kClientSize);

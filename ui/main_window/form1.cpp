@@ -51,12 +51,14 @@
 #include "tab_chain.h"
 #include "top_row.h"
 #include "ui/common/display_text.h"
+#include "ui/common/focus_return.h"
 #include "ui/common/form_style.h"
 #include "ui/common/program_identity.h"
 #include "ui/common/program_settings.h"
 #include "ui/common/shown_time.h"
 #include "user_limits.h"
 #include "wording/limits_message.h"
+#include "wording/outcome_messages.h"
 
 namespace tolvane {
 namespace {
@@ -129,6 +131,7 @@ Form1::Form1(std::unique_ptr<UserDialogs> dialogs, LogScanner scanner, QWidget* 
       document_(new LogDocument(this)),
       separator_(platform::UserDecimalSeparator()) {
   setWindowTitle(QStringLiteral("  Tolvane-1 Telemetry Decoder"));
+  setAccessibleName(windowTitle().trimmed());  // the caption's spaces are not read
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -245,6 +248,15 @@ void Form1::BuildMenus() {
   previousRise->setObjectName(QStringLiteral("MenuPreviousOutOfLimits"));
   previousRise->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   connect(previousRise, &QAction::triggered, this, [this] { GoToLimitRise(false); });
+  QAction* nextAnyRise = view->addAction(QStringLiteral("Next Out of Limits, Any C&hannel"));
+  nextAnyRise->setObjectName(QStringLiteral("MenuNextAnyOutOfLimits"));
+  nextAnyRise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
+  connect(nextAnyRise, &QAction::triggered, this, [this] { GoToLimitRise(true, true); });
+  QAction* previousAnyRise =
+      view->addAction(QStringLiteral("Previous Out of Limits, An&y Channel"));
+  previousAnyRise->setObjectName(QStringLiteral("MenuPreviousAnyOutOfLimits"));
+  previousAnyRise->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3));
+  connect(previousAnyRise, &QAction::triggered, this, [this] { GoToLimitRise(false, true); });
 
   QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
@@ -473,6 +485,7 @@ void Form1::TellBeside(QWidget* control, const QString& note) {
 // A cancelled dialog gives an empty path: the panel refresh empties value boxes 0 and 1, the path
 // box is emptied, and nothing else changes.
 void Form1::OpenTextFile() {
+  const FocusReturn focus;
   const std::string logPath = dialogs_->ChooseLogFile(this);
   if (logPath.empty()) {
     BeginOpen(QString());
@@ -482,6 +495,7 @@ void Form1::OpenTextFile() {
 }
 
 void Form1::OpenSeasonCommand() {
+  const FocusReturn focus;
   const std::vector<std::string> paths = dialogs_->ChooseSeason(this);
   if (!paths.empty()) OpenSeason(paths);
 }
@@ -661,6 +675,9 @@ void Form1::FinishScan() {
   SelectChannel(channel);
   if (kept && kept->view) chart_->SetVisibleRange(*kept->view);
   ShowHeldLogInPathBox();
+  access_->LogRead(QStringLiteral("%1: %2").arg(
+      QFileInfo(document_->Path()).fileName(),
+      QString::fromStdString(FrameCountText(document_->FrameCount()))));
 }
 
 void Form1::OnFrameSelected(int entry) {
@@ -792,13 +809,18 @@ void Form1::OpenFrameTable() {
 }
 
 // Export Shown Rows: the table's rows, in their order, as the CSV export writes frames.
+// A finished export is spoken; a failed one is warned of by the command.
 void Form1::ExportShownRows() {
   if (IsBusy()) return;
-  csvExport_.Run(*document_, [entries = frameTable_->ShownEntries()](
-                                 const FrameStore& frames, const std::string& csvPath,
-                                 const std::string& logPath, const CsvProgress& progress) {
-    return ExportCsvEntries(frames, entries, csvPath, logPath, progress);
-  });
+  const FocusReturn focus;  // in the Frame Table, where the command was given
+  const std::optional<CsvResult> result =
+      csvExport_.Run(*document_, [entries = frameTable_->ShownEntries()](
+                                     const FrameStore& frames, const std::string& csvPath,
+                                     const std::string& logPath, const CsvProgress& progress) {
+        return ExportCsvEntries(frames, entries, csvPath, logPath, progress);
+      });
+  if (result && result->outcome == CsvResult::Outcome::Completed)
+    access_->SayNote(CsvExportedMessage(*result));
 }
 
 // The user's limits file is read at start; a refused one is told once the window is shown, and
@@ -813,10 +835,11 @@ void Form1::ReadUserLimitsAtStart() {
 // Limits taken in the dialog apply at once and are saved as the user's limits file; they apply
 // also when they could not be saved, which the user is told.
 void Form1::EditLimits() {
-  LimitsDialog dialog(limits_->Current(), separator_,
-                      {[this] { return dialogs_->ChooseLimitsFile(this); },
-                       [this](const QString& message) { dialogs_->WarnLimits(this, message); }},
-                      this);
+  LimitsDialog dialog(
+      limits_->Current(), separator_,
+      {[this](QWidget* parent) { return dialogs_->ChooseLimitsFile(parent); },
+       [this](QWidget* parent, const QString& message) { dialogs_->WarnLimits(parent, message); }},
+      this);
   if (!dialogs_->EditLimits(dialog)) return;
   limits_->Set(dialog.Taken());
   if (const std::optional<QString> failure = limits_->SaveUserFile())
@@ -839,26 +862,36 @@ void Form1::ShowLimitMarks() {
   access_->LimitsShown(shown);
 }
 
-// F3 and Shift+F3: the next or previous frame where the plotted channel goes out of limits.
-void Form1::GoToLimitRise(bool forward) {
+// F3 and Shift+F3: the next or previous frame where the plotted channel goes out of limits;
+// with Ctrl, the nearest where any channel does.
+void Form1::GoToLimitRise(bool forward, bool anyChannel) {
   const int channel = channelGroup_->checkedId();
   const int entry = frameSelector_->currentIndex();
   if (channel < 0 || entry < 0) return;
-  const auto index = static_cast<std::size_t>(channel);
   const std::size_t frame = FrameOfEntry(static_cast<std::size_t>(entry));
   const LimitStates& states = document_->FrameLimits();
-  const std::size_t found =
-      forward ? states.NextRise(index, frame) : states.PreviousRise(index, frame);
+  const std::size_t first = anyChannel ? 0 : static_cast<std::size_t>(channel);
+  const std::size_t end = anyChannel ? kChannelCount : first + 1;
+  std::size_t found = 0;
+  bool bounded = false;
+  for (std::size_t index = first; index < end; ++index) {
+    bounded = bounded || states.CurrentLimits()[index].AnyBound();
+    const std::size_t rise =
+        forward ? states.NextRise(index, frame) : states.PreviousRise(index, frame);
+    if (rise != 0 && (found == 0 || (forward ? rise < found : rise > found))) found = rise;
+  }
   if (found != 0) {
     SelectFrame(found);
     return;
   }
-  const QString name = FromCodePage(ChannelLabel(Channels()[index]));
+  const QString name =
+      anyChannel ? QStringLiteral("Any channel") : FromCodePage(ChannelLabel(Channels()[first]));
   TellBeside(frameSelector_,
-             states.CurrentLimits()[index].AnyBound()
-                 ? QStringLiteral("%1: no frame %2 frame %3 goes out of limits")
-                       .arg(name, forward ? QStringLiteral("after") : QStringLiteral("before"))
-                       .arg(frame)
+             bounded ? QStringLiteral("%1: no frame %2 frame %3 goes out of limits")
+                           .arg(name, forward ? QStringLiteral("after") : QStringLiteral("before"))
+                           .arg(frame)
+             : anyChannel
+                 ? QString::fromUtf8("No channel has limits (Settings > Limits\u2026)")
                  : QString::fromUtf8("%1 has no limits (Settings > Limits\u2026)").arg(name));
 }
 

@@ -147,7 +147,7 @@ class Form1 : public QMainWindow {
   void ReadUserLimitsAtStart();
   void EditLimits();
   void ShowLimitMarks();
-  void GoToLimitRise(bool forward);
+  void GoToLimitRise(bool forward, bool anyChannel = false);
   void TellBeside(QWidget* control, const QString& note);
 
   std::unique_ptr<UserDialogs> dialogs_;

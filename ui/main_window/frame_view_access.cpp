@@ -3,12 +3,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "limit_mark.h"
-#include "spoken_notice.h"
+#include "ui/common/accessible_forms.h"
+#include "ui/common/spoken_notice.h"
 
 namespace tolvane {
 namespace {
@@ -28,7 +30,7 @@ FrameViewAccess::FrameViewAccess(const FrameViewControls& controls, QObject* par
 }
 
 void FrameViewAccess::NameFixedControls() {
-  controls_.frameSelector->setAccessibleName(QStringLiteral("Frame"));
+  NameComboBox(controls_.frameSelector, QStringLiteral("Frame"));
   controls_.positionIndicator->setAccessibleName(QStringLiteral("Position"));
   controls_.pathBox->setAccessibleName(QStringLiteral("Log file"));
   controls_.rawFrameBox->setAccessibleName(QStringLiteral("Raw frame"));
@@ -47,14 +49,27 @@ void FrameViewAccess::DescribeBoxesWithTheirText() {
   for (std::size_t i = 0; i < kChannelCount; ++i) {
     connect(controls_.valueBoxes[i], &QLineEdit::textChanged, this,
             [this, i] { DescribeChannel(i); });
+    controls_.valueBoxes[i]->installEventFilter(this);
   }
+}
+
+// A line edit reached by Tab selects its text, which a screen reader speaks as a selection and
+// again in part: a value box, read only, takes the focus as when clicked and is read once.
+bool FrameViewAccess::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::FocusIn) return false;
+  const auto* focus = static_cast<QFocusEvent*>(event);
+  if (focus->reason() != Qt::TabFocusReason && focus->reason() != Qt::BacktabFocusReason &&
+      focus->reason() != Qt::ShortcutFocusReason)
+    return false;
+  QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+  QCoreApplication::sendEvent(watched, &plain);
+  return true;
 }
 
 void FrameViewAccess::NameChannels() {
   for (std::size_t i = 0; i < kChannelCount; ++i) {
     const QString name = ChannelName(i);
     const QString unit = controls_.unitLabels[i]->text();
-    controls_.nameLabels[i]->setBuddy(controls_.valueBoxes[i]);
     controls_.channelButtons[i]->setAccessibleName(name);
     controls_.valueBoxes[i]->setAccessibleName(QStringLiteral("%1 in %2").arg(name, unit));
     DescribeChannel(i);
@@ -75,6 +90,13 @@ void FrameViewAccess::ChannelSelected(int channel) {
 
 void FrameViewAccess::SayNote(const QString& note) {
   notice_->Say(note);
+}
+
+// The frame shown first was announced while the log was being taken in: it is told again after
+// the log's note, so that the last words heard are the frame's.
+void FrameViewAccess::LogRead(const QString& note) {
+  const bool frameShown = frame_ != 0 && controls_.frameSelector->count() > 0;
+  notice_->Say(frameShown ? note + QStringLiteral("; ") + DescribeFrame() : note);
 }
 
 void FrameViewAccess::LimitsShown(const std::array<LimitState, kChannelCount>& states) {
@@ -124,7 +146,19 @@ QString FrameViewAccess::DescribeFrame() {
     if (IsOut(limitStates_[channel]))
       text += QStringLiteral(", ") + LimitStateText(limitStates_[channel]);
   }
+  text += OtherChannelsOutOfLimits();
   SetDescription(controls_.frameSelector, text);
+  return text;
+}
+
+// Every channel but the plotted one that is out of limits in the frame shown, each after a
+// semicolon: "; Battery 1 yellow, too low".
+QString FrameViewAccess::OtherChannelsOutOfLimits() const {
+  QString text;
+  for (std::size_t i = 0; i < kChannelCount; ++i) {
+    if (static_cast<int>(i) == selected_ || !IsOut(limitStates_[i])) continue;
+    text += QStringLiteral("; %1 %2").arg(ChannelName(i), BriefLimitStateText(limitStates_[i]));
+  }
   return text;
 }
 

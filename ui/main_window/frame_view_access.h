@@ -49,17 +49,23 @@ class FrameViewAccess : public QObject {
   void FrameShown(std::size_t frame);
   // Speaks a note the window shows in passing.
   void SayNote(const QString& note);
+  // Speaks what a log that was read holds (`note`), then the frame shown, if any.
+  void LogRead(const QString& note);
   // Each channel's state against its limits in the frame shown, which its value box tells.
   void LimitsShown(const std::array<LimitState, kChannelCount>& states);
   // Activates the window and gives the frame selector the focus, unless another window of the
   // program is active (the chart window following a log that was opened anew).
   void ReturnToFrameSelector();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void NameFixedControls();
   void DescribeBoxesWithTheirText();
   void DescribeChannel(std::size_t channel);
   QString DescribeFrame();
+  QString OtherChannelsOutOfLimits() const;
   QString ChannelName(std::size_t channel) const;
   QString ValueWithUnit(std::size_t channel) const;
 

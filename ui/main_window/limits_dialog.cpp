@@ -11,6 +11,8 @@
 #include "scan/csv_rows.h"
 #include "scan/limits_file.h"
 #include "ui/common/display_text.h"
+#include "ui/common/focus_return.h"
+#include "ui/common/spoken_notice.h"
 #include "user_limits.h"
 #include "wording/limits_message.h"
 
@@ -59,6 +61,7 @@ LimitsDialog::LimitsDialog(const Limits& limits, char decimalSeparator, Question
   problem_->setObjectName(QStringLiteral("LimitsProblem"));
   problem_->setWordWrap(true);
   problem_->setStyleSheet(QStringLiteral("color: #b00000"));
+  notice_ = new SpokenNotice(this);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* open = buttons->addButton(QStringLiteral("&Open…"), QDialogButtonBox::ActionRole);
@@ -86,11 +89,19 @@ void LimitsDialog::Show(const Limits& limits) {
       fields_[channel][bound]->setText(text.replace(QLatin1Char('.'), QLatin1Char(separator_)));
     }
   }
+  ClearProblem();
+}
+
+void LimitsDialog::ClearProblem() {
   problem_->clear();
+  for (const auto& bounds : fields_)
+    for (QLineEdit* field : bounds) field->setAccessibleDescription({});
 }
 
 void LimitsDialog::Blame(QLineEdit* field, const QString& problem) {
+  ClearProblem();
   problem_->setText(problem);
+  TellFieldProblem(field, problem, *notice_);
   field->setFocus();
   field->selectAll();
 }
@@ -136,11 +147,12 @@ void LimitsDialog::accept() {
 }
 
 void LimitsDialog::OpenFile() {
-  const std::string path = questions_.chooseFile();
+  const FocusReturn focus;
+  const std::string path = questions_.chooseFile(this);
   if (path.empty()) return;
   const LimitsFileResult read = ReadLimitsFile(path);
   if (read.error) {
-    questions_.warnRefused(DisplayPath(LimitsFileMessage(*read.error)));
+    questions_.warnRefused(this, DisplayPath(LimitsFileMessage(*read.error)));
     return;
   }
   Show(read.limits);

@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace tolvane {
 
+class SpokenNotice;
+
 // Settings > Limits…: the four bounds of each of the eleven channels, as text fields that may
 // be left empty. OK takes them only when every field is empty or a number and each channel's
 // bounds are in order; else it names the field to blame and keeps the dialog open.
@@ -18,11 +20,11 @@ class LimitsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // What the dialog asks of its owner: the limits file to open (empty when cancelled), and to
-  // tell the user why a file was refused.
+  // What the dialog asks of its owner, over the dialog (`parent`): the limits file to open
+  // (empty when cancelled), and to tell the user why a file was refused.
   struct Questions {
-    std::function<std::string()> chooseFile;
-    std::function<void(const QString& message)> warnRefused;
+    std::function<std::string(QWidget* parent)> chooseFile;
+    std::function<void(QWidget* parent, const QString& message)> warnRefused;
   };
 
   LimitsDialog(const Limits& limits, char decimalSeparator, Questions questions,
@@ -45,11 +47,14 @@ class LimitsDialog : public QDialog {
   void Show(const Limits& limits);
   std::optional<Limits> Read();
   void Blame(QLineEdit* field, const QString& problem);
+  // No field is blamed.
+  void ClearProblem();
 
   const char separator_;
   Questions questions_;
   std::array<std::array<QLineEdit*, kBoundCount>, kChannelCount> fields_{};
   QLabel* problem_ = nullptr;
+  SpokenNotice* notice_ = nullptr;
   Limits taken_{};
 };
 

@@ -29,6 +29,9 @@ struct ScanJob {
     // A scan that throws has left the store as it was.
     try {
       result = scanner(logPath, frames, options);
+      // The chunk made ready for more frames and the last chunk's room no frame fills are given
+      // back: an open log holds its frames' bytes. Following regains the room as it appends.
+      frames.FitToFrames();
     } catch (const std::bad_alloc&) {
       result = LogFailed({ScanError::File::Log, ScanError::Kind::OutOfMemory, logPath, ENOMEM});
     } catch (const std::exception&) {

@@ -146,6 +146,8 @@ QVariant SeasonTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return Text(log, column);
+    case Qt::AccessibleTextRole:
+      return SpokenCell(log, column);
     case kSortRole:
       return SortKey(log, column);
     case Qt::TextAlignmentRole:
@@ -179,6 +181,14 @@ QVariant SeasonTableModel::LimitData(std::size_t log, int column, int role) cons
     default:
       return {};
   }
+}
+
+// A cell as screen readers read it: after its column's name, as a listener cannot see which
+// column a number stands in (Orca reads a row cell by cell).
+QString SeasonTableModel::SpokenCell(std::size_t log, int column) const {
+  const QString text = Text(log, column).toString();
+  return headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ") +
+         (text.isEmpty() ? QStringLiteral("none") : text);
 }
 
 QVariant SeasonTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -33,6 +33,7 @@ class SeasonTableModel : public QAbstractTableModel {
   void CountEveryLog();
   void ShowLog(std::size_t log);
   QVariant Text(std::size_t log, int column) const;
+  QString SpokenCell(std::size_t log, int column) const;
   double SortKey(std::size_t log, int column) const;
   QVariant LimitData(std::size_t log, int column, int role) const;
 

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -11,17 +12,20 @@
 #include <map>
 #include <numeric>
 
+#include "chart/chart_focus.h"
 #include "chart/chart_window.h"
 #include "chart/picture_export.h"
 #include "chart/plot_navigator.h"
 #include "chart/row_series.h"
 #include "chart/time_axis.h"
+#include "chart/value_statistics.h"
 #include "model/text_forms.h"
 #include "native_path.h"
 #include "scan/beside_log.h"
 #include "season_document.h"
 #include "ui/common/display_text.h"
 #include "ui/common/shown_time.h"
+#include "ui/common/spoken_notice.h"
 #include "ui/common/user_dialogs.h"
 
 namespace tolvane {
@@ -44,7 +48,10 @@ SeasonTrend::SeasonTrend(const SeasonDocument& season, UserDialogs& dialogs, cha
       navigator_(new PlotNavigator(*plot_)),
       readout_(new QLabel(this)) {
   readout_->setObjectName(QStringLiteral("SeasonReadout"));
-  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The keyboard reaches it too, so that the point read out can be read again and copied.
+  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  readout_->setFocusPolicy(Qt::StrongFocus);
+  readout_->setAccessibleDescription(QStringLiteral("The trend's point"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(plot_, 1);
@@ -53,6 +60,12 @@ SeasonTrend::SeasonTrend(const SeasonDocument& season, UserDialogs& dialogs, cha
   plot_->setObjectName(QStringLiteral("SeasonTrend"));
   plot_->setAutoAddPlottableToLegend(false);  // a line per log: thousands of them, never listed
   plot_->setLocale(QLocale());
+  ShowAsFocusableChart(*plot_);
+  mark_ = new QCPItemStraightLine(plot_);
+  mark_->setPen(MarkedFramePen());
+  mark_->setVisible(false);
+  notice_ = new SpokenNotice(this);
+  plot_->installEventFilter(this);
   LayOut();
   connect(plot_, &QCustomPlot::beforeReplot, this, &SeasonTrend::ShowNamesWithRoom);
   connect(navigator_, &PlotNavigator::resetRequested, this, [this] {
@@ -60,7 +73,7 @@ SeasonTrend::SeasonTrend(const SeasonDocument& season, UserDialogs& dialogs, cha
     plot_->replot();
   });
   connect(navigator_, &PlotNavigator::hovered, this, &SeasonTrend::ShowReadout);
-  connect(navigator_, &PlotNavigator::hoverEnded, readout_, [this] { readout_->clear(); });
+  connect(navigator_, &PlotNavigator::hoverEnded, this, &SeasonTrend::ShowMarkedInReadout);
   connect(navigator_, &PlotNavigator::clicked, this, [this](QPointF position) {
     if (const std::optional<SeasonFrame> at = FrameAt(position))
       emit frameChosen(season_.Logs()[at->log].path, at->frame);
@@ -76,7 +89,18 @@ SeasonTrend::SeasonTrend(const SeasonDocument& season, UserDialogs& dialogs, cha
 void SeasonTrend::LayOutSeason() {
   const QCPRange view = plot_->xAxis->range();
   const bool zoomedOnTime = onTimeAxis_ && view != EveryKeyRange();
+  const std::optional<std::string> markedLog =
+      marked_ ? std::optional(season_.Logs()[marked_->log].path) : std::nullopt;
   LayOut();
+  // The mark stays on its log's frame wherever the log now stands.
+  const std::vector<SeasonLog>& logs = season_.Logs();
+  const auto log = std::find_if(logs.begin(), logs.end(), [&markedLog](const SeasonLog& each) {
+    return markedLog && each.path == *markedLog;
+  });
+  if (log != logs.end() && marked_->frame <= log->frames->FrameCount())
+    marked_->log = static_cast<std::size_t>(log - logs.begin());
+  else
+    marked_.reset();
   DrawChannel();
   if (zoomedOnTime && onTimeAxis_) {
     plot_->xAxis->setRange(view);
@@ -173,7 +197,10 @@ void SeasonTrend::DrawChannel() {
   }
   plot_->yAxis->setLabel(ChannelTitle(channel_));
   ShowEverything();
+  PlaceMark();
   plot_->replot();
+  ShowMarkedInReadout();
+  DescribeForScreenReader();
 }
 
 // Where the log's frames stand along the axis; keys along a time axis made `earlier` of the
@@ -222,6 +249,7 @@ void SeasonTrend::ExtendLine(std::size_t log) {
     }
   }
   plot_->replot();
+  DescribeForScreenReader();
 }
 
 std::optional<SeasonFrame> SeasonTrend::FrameAt(QPointF position) const {
@@ -243,19 +271,160 @@ std::optional<SeasonFrame> SeasonTrend::FrameAt(QPointF position) const {
 
 void SeasonTrend::ShowReadout(QPointF position) {
   const std::optional<SeasonFrame> at = FrameAt(position);
-  if (!at) {
-    readout_->clear();
+  readout_->setText(at ? PointText(*at) : QString());
+}
+
+void SeasonTrend::ShowMarkedInReadout() {
+  readout_->setText(marked_ ? PointText(*marked_) : QString());
+}
+
+QString SeasonTrend::PointText(SeasonFrame at) const {
+  const SeasonLog& log = season_.Logs()[at.log];
+  const float value = log.frames->Value(at.frame, channel_);
+  const FrameTime time = log.frames->Time(at.frame);
+  return QStringLiteral("%1, frame %2: %3 %4%5")
+      .arg(DecodedName(log.path))
+      .arg(at.frame)
+      .arg(QString::fromStdString(ValueText(value, separator_)),
+           FromCodePage(Channels()[channel_].Unit),
+           time.HasTime() ? QStringLiteral(", ") + ShownTime(time) : QString());
+}
+
+bool SeasonTrend::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != plot_ || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
+  switch (key->key()) {
+    case Qt::Key_Left:
+      StepFrame(-1);
+      return true;
+    case Qt::Key_Right:
+      StepFrame(1);
+      return true;
+    case Qt::Key_PageUp:
+      StepPass(-1);
+      return true;
+    case Qt::Key_PageDown:
+      StepPass(1);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      OpenMarked();
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::size_t> SeasonTrend::LogWithFrames(std::ptrdiff_t from, int step) const {
+  const std::vector<SeasonLog>& logs = season_.Logs();
+  for (std::ptrdiff_t i = from; i >= 0 && i < static_cast<std::ptrdiff_t>(logs.size()); i += step) {
+    if (logs[static_cast<std::size_t>(i)].frames->FrameCount() > 0)
+      return static_cast<std::size_t>(i);
+  }
+  return std::nullopt;
+}
+
+// The first log with frames going forward, or the last going back.
+std::optional<std::size_t> SeasonTrend::EndLogWithFrames(int step) const {
+  const auto logs = static_cast<std::ptrdiff_t>(season_.Logs().size());
+  return LogWithFrames(step > 0 ? 0 : logs - 1, step);
+}
+
+void SeasonTrend::StepFrame(int step) {
+  const std::vector<SeasonLog>& logs = season_.Logs();
+  if (!marked_) {
+    // The first keypress marks the trend's first frame, or its last going back.
+    if (const auto log = EndLogWithFrames(step))
+      Mark({*log, step > 0 ? 1 : logs[*log].frames->FrameCount()});
     return;
   }
-  const SeasonLog& log = season_.Logs()[at->log];
-  const float value = log.frames->Value(at->frame, channel_);
-  const FrameTime time = log.frames->Time(at->frame);
-  readout_->setText(QStringLiteral("%1, frame %2: %3 %4%5")
-                        .arg(DecodedName(log.path))
-                        .arg(at->frame)
-                        .arg(QString::fromStdString(ValueText(value, separator_)),
-                             FromCodePage(Channels()[channel_].Unit),
-                             time.HasTime() ? QStringLiteral(", ") + ShownTime(time) : QString()));
+  const std::size_t count = logs[marked_->log].frames->FrameCount();
+  const std::size_t frame = marked_->frame;
+  if ((step < 0 && frame > 1) || (step > 0 && frame < count)) {
+    Mark({marked_->log, step < 0 ? frame - 1 : frame + 1});
+  } else if (const auto log =
+                 LogWithFrames(static_cast<std::ptrdiff_t>(marked_->log) + step, step)) {
+    Mark({*log, step < 0 ? logs[*log].frames->FrameCount() : 1});
+  }
+}
+
+void SeasonTrend::StepPass(int step) {
+  const std::optional<std::size_t> log =
+      marked_ ? LogWithFrames(static_cast<std::ptrdiff_t>(marked_->log) + step, step)
+              : EndLogWithFrames(step);
+  if (log) Mark({*log, 1});
+}
+
+void SeasonTrend::Mark(SeasonFrame at) {
+  marked_ = at;
+  PlaceMark();
+  const double key = series_[at.log]->KeyOfRow(at.frame);
+  if (!plot_->xAxis->range().contains(key)) navigator_->CenterOn(key);
+  plot_->replot();
+  ShowMarkedInReadout();
+  DescribeForScreenReader();
+  notice_->Say(PointText(at));
+}
+
+void SeasonTrend::PlaceMark() {
+  const bool shown = marked_ && marked_->frame <= series_[marked_->log]->RowCount();
+  mark_->setVisible(shown);
+  const double key = shown ? series_[marked_->log]->KeyOfRow(marked_->frame) : 0.0;
+  mark_->point1->setCoords(key, 0);
+  mark_->point2->setCoords(key, 1);
+}
+
+void SeasonTrend::OpenMarked() {
+  if (marked_) emit frameChosen(season_.Logs()[marked_->log].path, marked_->frame);
+}
+
+// Named by its channel; described by the marked point and the channel's figures over the
+// season, as the main chart is by its marked frame and its statistics.
+void SeasonTrend::DescribeForScreenReader() {
+  plot_->setAccessibleName(QStringLiteral("Season trend of ") + ChannelTitle(channel_));
+  const QString description =
+      (marked_ ? PointText(*marked_)
+               : QStringLiteral("no point marked: Right marks the first frame")) +
+      QStringLiteral("; ") + SeasonStatisticsText();
+  if (plot_->accessibleDescription() != description) plot_->setAccessibleDescription(description);
+}
+
+// "lowest 11.2 V in pass2.txt frame 4; highest …; mean 12.05 V over 3 logs".
+QString SeasonTrend::SeasonStatisticsText() const {
+  const std::vector<SeasonLog>& logs = season_.Logs();
+  std::optional<SeasonFrame> lowest;
+  std::optional<SeasonFrame> highest;
+  float lowestValue = 0;
+  float highestValue = 0;
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const ValueStatistics measured = MeasureRows(series_[i]->Values(), 1, series_[i]->RowCount());
+    if (measured.finiteCount == 0) continue;
+    if (!lowest || measured.minimum < lowestValue) {
+      lowest = SeasonFrame{i, measured.minimumRow};
+      lowestValue = measured.minimum;
+    }
+    if (!highest || measured.maximum > highestValue) {
+      highest = SeasonFrame{i, measured.maximumRow};
+      highestValue = measured.maximum;
+    }
+    sum += measured.sum;
+    count += measured.finiteCount;
+  }
+  if (count == 0) return QStringLiteral("no values");
+  const QString unit = FromCodePage(Channels()[channel_].Unit);
+  const auto valueText = [&](double value) {
+    return QString::fromStdString(ValueText(static_cast<float>(value), separator_)) +
+           QLatin1Char(' ') + unit;
+  };
+  const auto where = [&logs](SeasonFrame at) {
+    return QStringLiteral("%1 frame %2").arg(DecodedName(logs[at.log].path)).arg(at.frame);
+  };
+  return QStringLiteral("lowest %1 in %2; highest %3 in %4; mean %5")
+      .arg(valueText(lowestValue), where(*lowest), valueText(highestValue), where(*highest),
+           valueText(sum / static_cast<double>(count)));
 }
 
 void SeasonTrend::ShowMenu(QPoint position) {

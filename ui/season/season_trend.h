@@ -11,6 +11,7 @@
 #include "model/frame_views.h"
 
 class QCPAbstractItem;
+class QCPItemStraightLine;
 class QCPItemText;
 class QCPRange;
 class QCustomPlot;
@@ -21,6 +22,7 @@ namespace tolvane {
 class PlotNavigator;
 class RowSeries;
 class SeasonDocument;
+class SpokenNotice;
 class UserDialogs;
 
 // Where a point of the trend chart falls: a log of the season (by its place in season order) and
@@ -37,6 +39,12 @@ struct SeasonFrame {
 // and pans with a PlotNavigator, and its menu shows the whole season or saves a picture. It
 // follows the season document: a layout anew draws it anew (a view zoomed along a time axis
 // stays where it was), frames added extend their log's line.
+//
+// The keyboard reaches it: Right and Left mark the next and the previous frame along the trend,
+// from pass to pass; Page Down and Page Up the first frame of the next and the previous pass;
+// Enter asks for the marked frame's log, as a click does. The marked point stands in the readout
+// while the pointer is elsewhere, is spoken as it moves, and screen readers read it in the
+// chart's description with the channel's lowest, highest and mean over the season.
 class SeasonTrend : public QWidget {
   Q_OBJECT
 
@@ -51,10 +59,15 @@ class SeasonTrend : public QWidget {
   const QLabel& Readout() const { return *readout_; }
   // The log and frame nearest the plot's pixel `position`; none without frames.
   std::optional<SeasonFrame> FrameAt(QPointF position) const;
+  // The frame the keys marked; none before they did.
+  std::optional<SeasonFrame> Marked() const { return marked_; }
 
  signals:
   // The user clicked the trend at `frame` of the log at `logPath`.
   void frameChosen(const std::string& logPath, std::size_t frame);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOutSeason();
@@ -67,6 +80,20 @@ class SeasonTrend : public QWidget {
   void ShowEverything();
   void ExtendLine(std::size_t log);
   void ShowReadout(QPointF position);
+  void ShowMarkedInReadout();
+  QString PointText(SeasonFrame at) const;
+  // Next or previous frame along the trend, crossing into the neighbouring pass at an end.
+  void StepFrame(int step);
+  // The first frame of the next or the previous pass.
+  void StepPass(int step);
+  // The first log with frames from the log at `from` on, going `step` (1 or -1) along the season.
+  std::optional<std::size_t> LogWithFrames(std::ptrdiff_t from, int step) const;
+  std::optional<std::size_t> EndLogWithFrames(int step) const;
+  void Mark(SeasonFrame at);
+  void PlaceMark();
+  void OpenMarked();
+  void DescribeForScreenReader();
+  QString SeasonStatisticsText() const;
   void ShowMenu(QPoint position);
   void SavePicture();
 
@@ -84,6 +111,9 @@ class SeasonTrend : public QWidget {
   };
   std::vector<BoundaryName> names_;     // the boundaries' names, in season order
   std::vector<std::size_t> nameOrder_;  // of names_: the order they take their places in
+  std::optional<SeasonFrame> marked_;
+  QCPItemStraightLine* mark_;
+  SpokenNotice* notice_;
 
   QCustomPlot* plot_;
   PlotNavigator* navigator_;

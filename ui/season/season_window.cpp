@@ -26,6 +26,7 @@
 #include "season_document.h"
 #include "season_pass_trend.h"
 #include "season_trend.h"
+#include "ui/common/accessible_forms.h"
 #include "ui/common/program_settings.h"
 #include "ui/common/user_dialogs.h"
 
@@ -45,11 +46,13 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
       followNote_(new QLabel(this)),
       work_(this) {
   setObjectName(QStringLiteral("SeasonWindow"));
+  ShowAsWindow(this);
   setAttribute(Qt::WA_DeleteOnClose);
   resize(1000, 720);
   KeepWindowPlace(*this, QStringLiteral("windows/season"));
 
   channels_->setObjectName(QStringLiteral("SeasonChannel"));
+  NameComboBox(channels_, QStringLiteral("Channel"));
   for (std::size_t channel = 0; channel < kChannelCount; ++channel)
     channels_->addItem(ChannelTitle(channel));
   auto* channelRow = new QHBoxLayout;
@@ -191,6 +194,9 @@ void SeasonWindow::ExportTable() {
 
 void SeasonWindow::BuildTable() {
   table_->setObjectName(QStringLiteral("SeasonTable"));
+  table_->setAccessibleName(QStringLiteral("Logs"));
+  // Tab leaves the table for the trend rather than walking its cells.
+  table_->setTabKeyNavigation(false);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(SeasonTableModel::kSortRole);
   table_->setModel(sorted_);

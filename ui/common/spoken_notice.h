@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 namespace tolvane {
 
 // A line that screen readers speak at once, wherever the focus is: each notice appears to them
@@ -20,5 +22,9 @@ class SpokenNotice : public QObject {
  private:
   QString text_;
 };
+
+// What is wrong with a field's text, tied to the field for screen readers (its description) and
+// spoken at once by `notice`.
+void TellFieldProblem(QWidget* field, const QString& problem, SpokenNotice& notice);
 
 }  // namespace tolvane

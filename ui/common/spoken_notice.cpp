@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QWidget>
 
 namespace tolvane {
 namespace {
@@ -44,6 +45,11 @@ void SpokenNotice::Say(const QString& text) {
   text_ = text;
   QAccessibleEvent shown(this, QAccessible::ObjectShow);
   QAccessible::updateAccessibility(&shown);
+}
+
+void TellFieldProblem(QWidget* field, const QString& problem, SpokenNotice& notice) {
+  field->setAccessibleDescription(problem);
+  notice.Say(problem);
 }
 
 }  // namespace tolvane
