@@ -19,4 +19,8 @@ std::size_t KeepFirstBytes(void* memory, std::size_t bytes, std::size_t keep);
 // Gives back memory of MapHugePages, or what KeepFirstBytes left of it.
 void UnmapPages(void* memory, std::size_t bytes);
 
+// Gives the heap's free memory back to the system: after a big job, the memory its thread's
+// buffers took would otherwise stay held by the allocator for the rest of the run.
+void GiveBackFreeHeap();
+
 }  // namespace tolvane::platform

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -72,6 +73,12 @@ std::size_t KeepFirstBytes(void* memory, std::size_t bytes, std::size_t keep) {
 // The system rounds the length up to whole pages, as it did when mapping.
 void UnmapPages(void* memory, std::size_t bytes) {
   ::munmap(memory, bytes);
+}
+
+void GiveBackFreeHeap() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace tolvane::platform

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <windows.h>
 
 #include "big_memory.h"
@@ -41,6 +42,10 @@ std::size_t KeepFirstBytes(void* memory, std::size_t bytes, std::size_t keep) {
 
 void UnmapPages(void* memory, std::size_t /*bytes*/) {
   VirtualFree(memory, 0, MEM_RELEASE);
+}
+
+void GiveBackFreeHeap() {
+  _heapmin();
 }
 
 }  // namespace tolvane::platform

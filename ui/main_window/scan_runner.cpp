@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/big_memory.h"
+
 namespace tolvane {
 namespace {
 
@@ -32,6 +34,8 @@ struct ScanJob {
       // The chunk made ready for more frames and the last chunk's room no frame fills are given
       // back: an open log holds its frames' bytes. Following regains the room as it appends.
       frames.FitToFrames();
+      // The scan's block buffers, freed, would stay with the allocator as long as the log is open.
+      platform::GiveBackFreeHeap();
     } catch (const std::bad_alloc&) {
       result = LogFailed({ScanError::File::Log, ScanError::Kind::OutOfMemory, logPath, ENOMEM});
     } catch (const std::exception&) {
