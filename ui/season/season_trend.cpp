@@ -390,7 +390,7 @@ void SeasonTrend::DescribeForScreenReader() {
   if (plot_->accessibleDescription() != description) plot_->setAccessibleDescription(description);
 }
 
-// "lowest 11.2 V in pass2.txt frame 4; highest …; mean 12.05 V over 3 logs".
+// "lowest 11.2 V in pass2.txt frame 4; highest …; mean 12.05 V".
 QString SeasonTrend::SeasonStatisticsText() const {
   const std::vector<SeasonLog>& logs = season_.Logs();
   std::optional<SeasonFrame> lowest;
