@@ -137,6 +137,8 @@ TEST(FrameStoreTest, ReservesNoMoreAddressSpaceThanItsChunksHold) {
 // A season reads thousands of logs of a few dozen frames, each into a store of its own: such a
 // store holds a few KiB, not a whole chunk, even before it is fitted.
 TEST(FrameStoreTest, ASmallStoreHoldsAFewKibibytes) {
+  if (kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' allocators and shadow memory take room of their own";
   constexpr std::size_t kStores = 200;
   constexpr std::size_t kFrames = 36;
   std::vector<FrameStore> stores(kStores);

@@ -151,8 +151,8 @@ TEST_F(AccessibilityTest, AClosedFrameTableTellsNothingOfTheFramesShown) {
   EXPECT_EQ(table->Table().currentIndex().row(), 2);
 }
 
-// Names that stay: the frame selector is "Frame" with its entry as its value, a value box is
-// named by its channel and unit (its padded label does not name it) and reached by Tab without
+// Names that stay: the frame selector is "Frame" with its entry as its value and text, a value box
+// is named by its channel and unit (its padded label does not name it) and reached by Tab without
 // its text selected, which a screen reader would speak again in part; the dialogs' fields are
 // named by their prompts.
 TEST_F(AccessibilityTest, ControlsKeepTheirNamesAndAreReadOnce) {
@@ -162,6 +162,9 @@ TEST_F(AccessibilityTest, ControlsKeepTheirNamesAndAreReadOnce) {
   EXPECT_EQ(selector->role(), QAccessible::ComboBox);
   EXPECT_EQ(selector->text(QAccessible::Name), "Frame");
   EXPECT_EQ(selector->text(QAccessible::Value), " 2");
+  QAccessibleTextInterface* entry = selector->textInterface();  // where Orca reads the value
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(0, entry->characterCount()), " 2");
 
   auto* box = Find<QLineEdit>("Text1_0");
   QAccessibleInterface* boxTold = QAccessible::queryAccessibleInterface(box);

@@ -19,12 +19,17 @@ Form FormOf(const QObject* object) {
 }
 
 // A combo box with its accessible name, its entry as its value, its list as its one child, and
-// the action that opens the list.
-class NamedComboBoxAccessible : public QAccessibleWidget {
+// the action that opens the list. Its entry is its text as well: Orca reads a combo box's value
+// from its selected item or else from its text, and this Qt's bridge offers no selection.
+class NamedComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit NamedComboBoxAccessible(QComboBox* box)
       : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value) return Box()->currentText();
     return QAccessibleWidget::text(kind);
@@ -39,6 +44,28 @@ class NamedComboBoxAccessible : public QAccessibleWidget {
   QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
   void doAction(const QString& action) override {
     if (action == showMenuAction() || action == pressAction()) Box()->showPopup();
+  }
+
+  // The entry as a text that cannot be edited, selected or pointed into.
+  QString text(int startOffset, int endOffset) const override {
+    return Box()->currentText().mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(Box()->currentText().size()); }
+  void selection(int, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    return {};
   }
 
  private:
