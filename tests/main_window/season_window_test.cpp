@@ -164,7 +164,7 @@ TEST_F(SeasonWindowTest, TableRowsPerLogWithTheChosenChannelAndLimitCounts) {
 }
 
 // Told to screen readers as a window with a named table and channel box, whose value is the
-// channel chosen; Tab leaves the table rather than walking its cells.
+// channel chosen, spoken as it changes; Tab leaves the table rather than walking its cells.
 TEST_F(SeasonWindowTest, NamedForScreenReadersAndTabLeavesTheTable) {
   WriteLog("pass1.txt", SolarLine("2026-11-28 08:00:00", 50));
   WriteLog("pass2.txt", SolarLine("2026-11-29 08:00:00", 250));
@@ -176,6 +176,8 @@ TEST_F(SeasonWindowTest, NamedForScreenReadersAndTabLeavesTheTable) {
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(channel);
   EXPECT_EQ(box->text(QAccessible::Name), "Channel");
   EXPECT_EQ(box->text(QAccessible::Value), channel->currentText());
+  EXPECT_EQ(season.findChild<SpokenNotice*>(QString(), Qt::FindDirectChildrenOnly)->Text(),
+            channel->currentText());
   auto* table = season.findChild<QTableView*>("SeasonTable");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), "Logs");
 

@@ -28,6 +28,7 @@
 #include "season_trend.h"
 #include "ui/common/accessible_forms.h"
 #include "ui/common/program_settings.h"
+#include "ui/common/spoken_notice.h"
 #include "ui/common/user_dialogs.h"
 
 namespace tolvane {
@@ -84,8 +85,12 @@ SeasonWindow::SeasonWindow(Season season, UserDialogs& dialogs, char decimalSepa
   layout->addWidget(splitter, 1);
 
   BuildTable();
-  connect(channels_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { ChooseChannel(static_cast<std::size_t>(std::max(index, 0))); });
+  // Orca reads a combo box's new entry only through a selection, which this Qt does not offer.
+  auto* channelSpoken = new SpokenNotice(this);
+  connect(channels_, &QComboBox::currentIndexChanged, this, [this, channelSpoken](int index) {
+    ChooseChannel(static_cast<std::size_t>(std::max(index, 0)));
+    channelSpoken->Say(channels_->currentText());
+  });
   auto* close = new QAction(this);
   close->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(close, &QAction::triggered, this, &QWidget::close);
