@@ -200,6 +200,7 @@ void SeasonTrend::DrawChannel() {
   PlaceMark();
   plot_->replot();
   ShowMarkedInReadout();
+  seasonFigures_ = SeasonStatisticsText();
   DescribeForScreenReader();
 }
 
@@ -249,6 +250,7 @@ void SeasonTrend::ExtendLine(std::size_t log) {
     }
   }
   plot_->replot();
+  seasonFigures_ = SeasonStatisticsText();
   DescribeForScreenReader();
 }
 
@@ -386,7 +388,7 @@ void SeasonTrend::DescribeForScreenReader() {
   const QString description =
       (marked_ ? PointText(*marked_)
                : QStringLiteral("no point marked: Right marks the first frame")) +
-      QStringLiteral("; ") + SeasonStatisticsText();
+      QStringLiteral("; ") + seasonFigures_;
   if (plot_->accessibleDescription() != description) plot_->setAccessibleDescription(description);
 }
 

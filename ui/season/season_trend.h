@@ -112,6 +112,8 @@ class SeasonTrend : public QWidget {
   std::vector<BoundaryName> names_;     // the boundaries' names, in season order
   std::vector<std::size_t> nameOrder_;  // of names_: the order they take their places in
   std::optional<SeasonFrame> marked_;
+  // The channel's figures over the season, measured when its values change, not at each step.
+  QString seasonFigures_;
   QCPItemStraightLine* mark_;
   SpokenNotice* notice_;
 
